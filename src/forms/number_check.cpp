@@ -1,0 +1,14 @@
+#include "forms/number_check.h"
+
+#include "platform/application.h"
+#include "platform/mask_edit.h"
+
+void CheckNumberField(TMaskEdit* field, int largest)
+{
+    const std::int32_t value = StrToInt(Trim(field->Text()));
+    if (value < 0 || value > largest) {
+        Application->MessageBox(QStringLiteral("値が無効です。有効値は（0～%1）です。").arg(largest),
+                                QStringLiteral("入力確認"), MB_ICONINFORMATION);
+        field->SetText(QStringLiteral("0"));
+    }
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class TMaskEdit;
+
+// The check every number field gets when it is left: a number outside 0..largest is reported
+// and replaced by 0. A text that does not convert raises EConvertError.
+void CheckNumberField(TMaskEdit* field, int largest);

@@ -1,0 +1,112 @@
+#include "forms/unit8.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+
+#include "forms/aboutman.h"
+#include "forms/number_check.h"
+#include "forms/rewrite_run.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/form_position.h"
+#include "platform/handler_guard.h"
+#include "settings/placement_store.h"
+
+TForm8* Form8 = nullptr;
+
+TForm8::TForm8(QWidget* parent)
+    : QMainWindow(parent)
+{
+    Form8 = this; // valid during construction, as the placement store relies on it
+    setupUi(this);
+    SetFont(this, PGothic, 12);
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+                       static_cast<QWidget*>(GroupBox1)})
+        SetFont(w, PGothic, 15, fsBold);
+    SetFont(Label2, PGothic, 19, fsBold);
+    // The layout's client area (239 x 168) lies below the menu bar, status bar included.
+    StatusBar1->setFixedHeight(18);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setMinimumWidth(0);
+    StatusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(StatusPanel0, 1);
+    resize(239, MainMenu1->sizeHint().height() + 168);
+    MaskEdit1->SetText(QStringLiteral("0"));
+    MaskEdit2->SetText(QStringLiteral("0"));
+    OpenDialog1.Filter = QStringLiteral("セーブデータ（Data*.dat）|data*.dat");
+
+    connect(OpenO1, &QAction::triggered, this, guard([this] { OpenO1Click(); }));
+    connect(Help01, &QAction::triggered, this, guard([this] { Help01Click(); }));
+    connect(About1, &QAction::triggered, this, guard([this] { About1Click(); }));
+    connect(Button1, &QPushButton::clicked, this, guard([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guard([this] { Button2Click(); }));
+    for (TMaskEdit* field : {MaskEdit1, MaskEdit2})
+        connect(field, &TMaskEdit::Exit, this, [this](TMaskEdit* sender) { Guarded([&] { MaskEdit1Exit(sender); }); });
+
+    Application->HelpFile = TApplication::HelpFileFor(Application->ExeName());
+    Guarded([this] { FormCreate(); });
+}
+
+void TForm8::OpenO1Click()
+{
+    OpenDialog1.FileName.clear();
+    OpenDialog1.Execute(this);
+    StatusPanel0->setText(OpenDialog1.FileName);
+}
+
+void TForm8::Help01Click()
+{
+    Application->HelpContext(1);
+}
+
+void TForm8::About1Click()
+{
+    TfrmAboutMan box(this);
+    frmAboutMan = &box;
+    box.exec();
+    frmAboutMan = nullptr;
+}
+
+void TForm8::Button1Click()
+{
+    RewriteRun(*this);
+}
+
+void TForm8::Button2Click()
+{
+    if (Application->MessageBox(QStringLiteral("作業を終了しますか？"), QStringLiteral("終了"),
+                                MB_ICONQUESTION | MB_YESNO)
+        == IDYES)
+        close();
+}
+
+void TForm8::MaskEdit1Exit(TMaskEdit* sender)
+{
+    CheckNumberField(sender, 999);
+}
+
+void TForm8::FormCreate()
+{
+    PlacementStore::Restore(*this, keyUnit8);
+}
+
+void TForm8::FormClose()
+{
+    // A placement that cannot be stored is reported, and the program still ends.
+    Guarded([this] { PlacementStore::Store(*this, keyUnit8); });
+}
+
+void TForm8::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormPosition::Showing(*this);
+}
+
+void TForm8::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+    QCoreApplication::quit();
+}

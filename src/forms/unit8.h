@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "platform/open_dialog.h"
+#include "ui_unit8.h"
+
+class QLabel;
+
+// The main search window: file choice, the two HP entries, help, About and the exit question.
+class TForm8 : public QMainWindow, public Ui::TForm8 {
+    Q_OBJECT
+
+public:
+    explicit TForm8(QWidget* parent = nullptr);
+
+    TOpenDialog OpenDialog1;
+    QLabel* StatusPanel0; // the one panel of StatusBar1
+
+    void OpenO1Click();
+    void Help01Click();
+    void About1Click();
+    void Button1Click();
+    void Button2Click();
+    void MaskEdit1Exit(TMaskEdit* sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+};
+
+extern TForm8* Form8;

@@ -1,0 +1,29 @@
+#include <QApplication>
+
+#include "forms/unit8.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/instance_guard.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TApplication application;
+    Application = &application;
+    app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    InstallFontSubstitutions();
+
+    // Testing for the guard and taking it are one step, so two starts at once never both run.
+    if (InstanceGuard::Acquire(QStringLiteral("AppMutex")) == InstanceGuard::State::HeldByOther) {
+        ShowMessage(QStringLiteral("すでに起動しています"));
+        return 0;
+    }
+    try {
+        TForm8 form;
+        form.show();
+        app.exec();
+    } catch (const std::exception& error) {
+        Application->ShowException(error);
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/help_viewer.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication()
+    : title_(DefaultTitle(ExeName()))
+{
+}
+
+QString TApplication::DefaultTitle(const QString& exePath)
+{
+    QString name = QFileInfo(exePath).fileName();
+    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::HelpFileFor(const QString& exePath)
+{
+    // Split by characters on the last separator of either kind; the extension starts at the last dot.
+    const qsizetype slash = std::max(exePath.lastIndexOf(u'/'), exePath.lastIndexOf(u'\\'));
+    const qsizetype dot = exePath.lastIndexOf(u'.');
+    const qsizetype end = dot > slash ? dot : exePath.size();
+    return exePath.left(end) + QStringLiteral(".HLP");
+}
+
+QString TApplication::ExeName() const
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+void TApplication::HelpContext(int context)
+{
+    ShowHelp(HelpFile, context, QApplication::activeWindow());
+}
+
+static QWidget* messageOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    const bool yesNo = (flags & 0x0F) == MB_YESNO;
+    QMessageBox box(icon, caption, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    messageOwner());
+    // As on Windows, the first button is the default one.
+    box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes)
+        return IDYES;
+    if (answer == QMessageBox::No)
+        return IDNO;
+    return IDOK;
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    QString message = QString::fromUtf8(error.what());
+    if (!message.endsWith(u'.'))
+        message += u'.';
+    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, messageOwner());
+    box.exec();
+}
+
+void TApplication::HandleException()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("不明なエラーが発生しました"));
+    }
+}
+
+void ShowMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, Application ? Application->Title() : QString(), text,
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+QString Trim(const QString& text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].unicode() <= 32)
+        ++first;
+    while (last > first && text[last - 1].unicode() <= 32)
+        --last;
+    return text.mid(first, last - first);
+}
+
+std::int32_t StrToInt(const QString& text)
+{
+    return StrToInt(std::string_view(text.toUtf8().toStdString()));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+#include "record/conversion.h"
+
+// Message box flags and answers with the values of the Win32 API the windows were designed for.
+enum : unsigned {
+    MB_OK = 0x00,
+    MB_YESNO = 0x04,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// The application object the windows talk to: title, help file, message boxes and the
+// standard error display.
+class TApplication {
+public:
+    TApplication();
+
+    // The executable's file name up to its first dot, every character after the first in lower case.
+    static QString DefaultTitle(const QString& exePath);
+    // Drive, directory and base name of the executable plus ".HLP"; the base name ends at its last dot.
+    static QString HelpFileFor(const QString& exePath);
+
+    QString Title() const { return title_; }
+    QString ExeName() const;
+
+    QString HelpFile;
+    void HelpContext(int context);
+
+    int MessageBox(const QString& text, const QString& caption, unsigned flags);
+    void ShowException(const std::exception& error);
+    // Call inside a catch block: reports the exception being handled.
+    void HandleException();
+
+private:
+    QString title_;
+};
+
+extern TApplication* Application;
+
+// The plain notice: no icon, one OK, the title as caption, centred on the screen.
+void ShowMessage(const QString& text);
+
+// Qt overloads of the conversion routines the windows use.
+QString Trim(const QString& text);
+std::int32_t StrToInt(const QString& text);

@@ -1,0 +1,60 @@
+#include "platform/help_viewer.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/application.h"
+
+namespace {
+
+class HelpViewer : public QWidget {
+public:
+    explicit HelpViewer(QWidget* owner)
+        : QWidget(owner, Qt::Window)
+        , browser_(new QTextBrowser(this))
+    {
+        setObjectName(QStringLiteral("HelpViewer"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        resize(560, 480);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser_);
+        browser_->setOpenExternalLinks(false);
+    }
+
+    bool open(const QString& file, int context)
+    {
+        QFile document(file);
+        if (!document.open(QIODevice::ReadOnly))
+            return false;
+        browser_->setHtml(QString::fromUtf8(document.readAll()));
+        setWindowTitle(browser_->documentTitle().isEmpty() ? QStringLiteral("ヘルプ") : browser_->documentTitle());
+        browser_->scrollToAnchor(QStringLiteral("context-%1").arg(context));
+        return true;
+    }
+
+private:
+    QTextBrowser* browser_;
+};
+
+QPointer<HelpViewer> viewer;
+
+} // namespace
+
+void ShowHelp(const QString& helpFile, int context, QWidget* owner)
+{
+    if (!viewer)
+        viewer = new HelpViewer(owner);
+    if (!viewer->open(helpFile, context)) {
+        delete viewer;
+        Application->MessageBox(QStringLiteral("ヘルプファイル %1 を開けません。").arg(helpFile),
+                                QStringLiteral("ヘルプ"), MB_ICONERROR);
+        return;
+    }
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The open dialog of the form library: FileName changes only when the user confirms; a typed
+// name of a file that does not exist is accepted.
+class TOpenDialog {
+public:
+    // "label|pattern", as the form library writes it.
+    QString Filter;
+    QString FileName;
+
+    bool Execute(QWidget* owner);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+inline const QString keyUnit8 = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\UNIT8");
+inline const QString keyUnit9 = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\UNIT9");
+inline const QString keyAboutman = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\Aboutman");
+
+// Where a window reopens: restored in its FormCreate, stored in its FormClose.
+class PlacementStore {
+public:
+    // Never fails towards its caller and shows nothing.
+    static void Restore(QWidget& window, const QString& key) noexcept;
+    // Raises ERegistryException when a value cannot be written.
+    static void Store(const QWidget& window, const QString& key);
+};
