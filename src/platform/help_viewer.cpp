@@ -32,12 +32,17 @@ public:
             return false;
         browser_->setHtml(QString::fromUtf8(document.readAll()));
         setWindowTitle(browser_->documentTitle().isEmpty() ? QStringLiteral("ヘルプ") : browser_->documentTitle());
-        browser_->scrollToAnchor(QStringLiteral("context-%1").arg(context));
+        anchor_ = QStringLiteral("context-%1").arg(context);
         return true;
     }
 
+    // Scrolling needs the laid-out document, so it happens once the window is shown.
+    void scrollToContext() { browser_->scrollToAnchor(anchor_); }
+
+
 private:
     QTextBrowser* browser_;
+    QString anchor_;
 };
 
 QPointer<HelpViewer> viewer;
@@ -57,4 +62,5 @@ void ShowHelp(const QString& helpFile, int context, QWidget* owner)
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
+    viewer->scrollToContext();
 }
