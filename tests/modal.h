@@ -2,6 +2,7 @@
 
 // Shared by the widget suites: answer the next modal widget once it is up.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>

@@ -1,7 +1,6 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,17 +13,23 @@ TApplication::TApplication()
 {
 }
 
+// Paths are split by characters on the last separator of either kind.
+static qsizetype lastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+}
+
 QString TApplication::DefaultTitle(const QString& exePath)
 {
-    QString name = QFileInfo(exePath).fileName();
+    QString name = exePath.mid(lastSeparator(exePath) + 1);
     name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
     return name.left(1) + name.mid(1).toLower();
 }
 
 QString TApplication::HelpFileFor(const QString& exePath)
 {
-    // Split by characters on the last separator of either kind; the extension starts at the last dot.
-    const qsizetype slash = std::max(exePath.lastIndexOf(u'/'), exePath.lastIndexOf(u'\\'));
+    // The extension starts at the last dot of the file name.
+    const qsizetype slash = lastSeparator(exePath);
     const qsizetype dot = exePath.lastIndexOf(u'.');
     const qsizetype end = dot > slash ? dot : exePath.size();
     return exePath.left(end) + QStringLiteral(".HLP");

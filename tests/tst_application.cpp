@@ -1,0 +1,225 @@
+#include <QTest>
+
+#include "modal.h"
+#include "platform/application.h"
+
+class tst_Application : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void defaultTitle_data();
+    void defaultTitle();
+    void helpFile_data();
+    void helpFile();
+
+    void messageBox_data();
+    void messageBox();
+    void showException_data();
+    void showException();
+    void showMessageIsPlain();
+
+    void trim_data();
+    void trim();
+    void strToInt_data();
+    void strToInt();
+    void strToIntErrors_data();
+    void strToIntErrors();
+};
+
+void tst_Application::initTestCase()
+{
+    static TApplication application;
+    Application = &application;
+}
+
+void tst_Application::defaultTitle_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("linux executable") << "/usr/bin/veldanox-edit" << "veldanox-edit";
+    QTest::newRow("upper case with extension") << "C:\\x\\TOOL.EXE" << "Tool";
+    QTest::newRow("up to the first dot") << "/opt/My.Tool.exe" << "My";
+    QTest::newRow("dot in the folder") << "/opt/a.b/Veldanox" << "Veldanox";
+    QTest::newRow("japanese name") << "/opt/ヴェルダ.exe" << "ヴェルダ";
+}
+
+void tst_Application::defaultTitle()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, title);
+    QCOMPARE(TApplication::DefaultTitle(exe), title);
+}
+
+void tst_Application::helpFile_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("help");
+
+    QTest::newRow("windows path") << "C:\\save\\tool.exe" << "C:\\save\\tool.HLP";
+    // The second byte of ソ in Shift-JIS is the code of the backslash: characters, not bytes, split the path.
+    QTest::newRow("non-ascii folder") << "C:\\ソフト\\tool.exe" << "C:\\ソフト\\tool.HLP";
+    QTest::newRow("dot in the base name") << "D:\\x\\my.tool.exe" << "D:\\x\\my.tool.HLP";
+    QTest::newRow("upper case extension") << "D:\\x\\TOOL.EXE" << "D:\\x\\TOOL.HLP";
+    QTest::newRow("linux without extension") << "/usr/bin/veldanox-edit" << "/usr/bin/veldanox-edit.HLP";
+    QTest::newRow("dot in a linux folder") << "/opt/a.b/veldanox-edit" << "/opt/a.b/veldanox-edit.HLP";
+    QTest::newRow("japanese linux folder") << "/home/u/ヴェルダ・ノクス/veldanox-edit"
+                                           << "/home/u/ヴェルダ・ノクス/veldanox-edit.HLP";
+}
+
+void tst_Application::helpFile()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, help);
+    QCOMPARE(TApplication::HelpFileFor(exe), help);
+}
+
+void tst_Application::messageBox_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("answer");
+
+    const int yesNo = QMessageBox::Yes | QMessageBox::No;
+    QTest::newRow("information ok") << unsigned(MB_ICONINFORMATION) << int(QMessageBox::Ok)
+                                    << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(IDOK);
+    QTest::newRow("error ok") << unsigned(MB_ICONERROR) << int(QMessageBox::Ok) << int(QMessageBox::Critical)
+                              << int(QMessageBox::Ok) << int(IDOK);
+    QTest::newRow("question yes") << unsigned(MB_ICONQUESTION | MB_YESNO) << int(QMessageBox::Yes)
+                                  << int(QMessageBox::Question) << yesNo << int(IDYES);
+    QTest::newRow("question no") << unsigned(MB_ICONQUESTION | MB_YESNO) << int(QMessageBox::No)
+                                 << int(QMessageBox::Question) << yesNo << int(IDNO);
+}
+
+void tst_Application::messageBox()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(int, press);
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+    QFETCH(int, answer);
+
+    SeenBox seen;
+    answerBox(&seen, QMessageBox::StandardButton(press));
+    QCOMPARE(Application->MessageBox("本文", "見出し", flags), answer);
+    QCOMPARE(seen.text, QString("本文"));
+    QCOMPARE(seen.caption, QString("見出し"));
+    QCOMPARE(int(seen.icon), icon);
+    QCOMPARE(seen.buttons, buttons);
+}
+
+void tst_Application::showException_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a period is added") << "'' は有効な整数値ではありません" << "'' は有効な整数値ではありません.";
+    QTest::newRow("no second period") << "Stream read error." << "Stream read error.";
+}
+
+void tst_Application::showException()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+
+    SeenBox seen;
+    answerBox(&seen);
+    try {
+        throw EConvertError(message.toStdString());
+    } catch (...) {
+        Application->HandleException();
+    }
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.caption, Application->Title());
+    QCOMPARE(seen.buttons, int(QMessageBox::Ok));
+}
+
+void tst_Application::showMessageIsPlain()
+{
+    SeenBox seen;
+    answerBox(&seen);
+    ShowMessage("すでに起動しています");
+    QCOMPARE(seen.text, QString("すでに起動しています"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.caption, Application->Title());
+    QCOMPARE(seen.buttons, int(QMessageBox::Ok));
+}
+
+void tst_Application::trim_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+
+    QTest::newRow("trailing blanks") << "7  " << "7";
+    QTest::newRow("leading blank") << " 42" << "42";
+    QTest::newRow("inner blank kept") << "4 2" << "4 2";
+    QTest::newRow("control characters") << "\t\r\n1\x01" << "1";
+    QTest::newRow("only blanks") << "   " << "";
+    // Only codes up to 32 are trimmed; an ideographic space is text.
+    QTest::newRow("ideographic space kept") << "\u30001" << "\u30001";
+}
+
+void tst_Application::trim()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(Trim(text), trimmed);
+    QCOMPARE(QString::fromStdString(std::string(Trim(std::string_view(text.toStdString())))), trimmed);
+}
+
+void tst_Application::strToInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("leading zeros") << "007" << 7;
+    QTest::newRow("three digits") << "999" << 999;
+    QTest::newRow("minus") << "-5" << -5;
+    QTest::newRow("plus") << "+5" << 5;
+    QTest::newRow("largest") << "2147483647" << 2147483647;
+    QTest::newRow("smallest") << "-2147483648" << int(-2147483648LL);
+}
+
+void tst_Application::strToInt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(StrToInt(text), value);
+}
+
+void tst_Application::strToIntErrors_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank between digits") << "4 2";
+    QTest::newRow("trailing blank") << "42 ";
+    QTest::newRow("leading blank") << " 42";
+    QTest::newRow("sign only") << "-";
+    QTest::newRow("double sign") << "+-1";
+    QTest::newRow("letters") << "1a";
+    QTest::newRow("hex") << "0x1F";
+    QTest::newRow("too large") << "2147483648";
+    QTest::newRow("too small") << "-2147483649";
+    QTest::newRow("full-width digits") << "４２";
+}
+
+void tst_Application::strToIntErrors()
+{
+    QFETCH(QString, text);
+    try {
+        StrToInt(text);
+        QFAIL("no EConvertError");
+    } catch (const EConvertError& error) {
+        QVERIFY(QString::fromUtf8(error.what()).contains(text));
+    }
+}
+
+QTEST_MAIN(tst_Application)
+#include "tst_application.moc"
