@@ -1,0 +1,211 @@
+# Shared helpers for the scripts that drive the real program on a real X server.
+# Source it, then call x_setup "$exe". Every wait is bounded by X_TIMEOUT seconds.
+
+set -euo pipefail
+
+X_TIMEOUT=${X_TIMEOUT:-20}
+X_FAILED=0
+X_PIDS=()
+
+for tool in Xvfb xdotool openbox import xprop xwininfo python3 timeout; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "FATAL: '$tool' is missing; install it with scripts/setup (xvfb xdotool openbox x11-utils imagemagick)" >&2
+        exit 1
+    fi
+done
+
+log() { printf '[%s] %s\n' "$(date +%T)" "$*"; }
+
+# Everything on the screen, for a failure report.
+x_dump() {
+    echo "--- windows on the screen ---" >&2
+    local w
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        printf '  %s "%s" %s\n' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
+            "$(xdotool getwindowgeometry "$w" 2>/dev/null | tr -s '\n ' ' ')" >&2
+    done
+    if [ -n "${X_WORK:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        local shot="$X_WORK/failure-$(date +%H%M%S)-$RANDOM.png"
+        import -window root "$shot" 2>/dev/null && echo "  screenshot: $shot" >&2
+    fi
+    local f
+    for f in "$X_WORK"/app-*.log; do
+        [ -s "$f" ] && { echo "--- $f ---" >&2; tail -n 20 "$f" >&2; }
+    done
+    return 0
+}
+
+# Also works inside $(...): the marker file tells the main shell that the report is out.
+fail() {
+    echo "FAIL: $*" >&2
+    X_FAILED=1
+    if [ -n "${X_WORK:-}" ] && [ ! -e "$X_WORK/failed" ]; then
+        : >"$X_WORK/failed"
+        x_dump
+    fi
+    exit 1
+}
+
+x_cleanup() {
+    local rc=$?
+    if [ "$rc" != 0 ] && [ ! -e "$X_WORK/failed" ]; then
+        echo "FAIL: exit code $rc" >&2
+        x_dump || true
+    fi
+    local pid
+    for pid in "${X_PIDS[@]}"; do
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    for pid in "${X_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ "$X_FAILED" = 1 ] || [ "$rc" != 0 ]; then
+        echo "kept for inspection: $X_WORK" >&2
+    else
+        rm -rf "$X_WORK"
+    fi
+    exit "$rc"
+}
+
+# Private folders, a virtual screen on a free display and a window manager.
+x_setup() {
+    EXE=$(readlink -f "$1")
+    [ -x "$EXE" ] || { echo "FATAL: no executable at $1" >&2; exit 1; }
+    X_WORK=$(mktemp -d "${TMPDIR:-/tmp}/veldanox-x11.XXXXXX")
+    trap x_cleanup EXIT
+    trap 'exit 130' INT TERM
+    mkdir -m 0700 "$X_WORK/config" "$X_WORK/runtime"
+    export XDG_CONFIG_HOME="$X_WORK/config" XDG_RUNTIME_DIR="$X_WORK/runtime"
+    export HOME="$X_WORK"
+    if locale -a 2>/dev/null | grep -qi '^ja_JP.utf-\?8$'; then export LANG=ja_JP.UTF-8; else export LANG=C.UTF-8; fi
+    unset LC_ALL WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
+    export QT_QPA_PLATFORM=xcb
+
+    # Xvfb picks a free display itself and writes its number to the given descriptor.
+    local fifo="$X_WORK/displayfd"
+    : >"$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$X_WORK/xvfb.log" 2>&1 &
+    X_PIDS+=($!)
+    local waited=0
+    while ! grep -q '[0-9]' "$fifo"; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ "$waited" -lt $((X_TIMEOUT * 10)) ] || { cat "$X_WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+    done
+    export DISPLAY=":$(tr -dc '0-9' <"$fifo")"
+    log "Xvfb on $DISPLAY"
+
+    openbox --sm-disable >"$X_WORK/openbox.log" 2>&1 &
+    X_PIDS+=($!)
+    x_until "the window manager" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+}
+
+# Runs a command until it succeeds, at most X_TIMEOUT seconds. $1 names what we wait for.
+x_until() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + X_TIMEOUT))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+        sleep 0.2
+    done
+}
+
+# Starts one instance; its pid goes to the variable named by $1.
+x_start_app() {
+    local var=$1 n=${#X_PIDS[@]}
+    "$EXE" >"$X_WORK/app-$n.log" 2>&1 &
+    X_PIDS+=($!)
+    printf -v "$var" '%s' "$!"
+    log "started $EXE as pid ${!var}"
+}
+
+# Prints the id of the visible window of process $1 whose whole title is $2 (a regex), waiting for it.
+x_window() {
+    local pid=$1 title=$2 id
+    id=$(timeout "$X_TIMEOUT" xdotool search --all --sync --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n 1) \
+        || fail "no window \"$title\" of pid $pid within ${X_TIMEOUT}s"
+    [ -n "$id" ] || fail "no window \"$title\" of pid $pid"
+    echo "$id"
+}
+
+# How many visible windows of process $1 have the title $2 now (no waiting).
+x_count() {
+    xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | wc -l
+}
+
+# Waits until no visible window titled $2 of process $1 is left.
+x_window_gone() {
+    local deadline=$((SECONDS + X_TIMEOUT))
+    while [ "$(x_count "$1" "$2")" != 0 ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "window \"$2\" of pid $1 still there after ${X_TIMEOUT}s"
+        sleep 0.2
+    done
+}
+
+# Gives window $1 the keyboard focus through the window manager, then waits until it has it.
+x_activate() {
+    local id=$1 deadline=$((SECONDS + X_TIMEOUT))
+    while [ "$(xdotool getactivewindow 2>/dev/null)" != "$id" ]; do
+        xdotool windowactivate "$id" 2>/dev/null || true
+        [ "$SECONDS" -lt "$deadline" ] || fail "window $id never became active"
+        sleep 0.2
+    done
+    sleep 0.2 # Qt sets its focus widget after the activation arrives
+}
+
+# Sends keys (xdotool key syntax) to window $1 as real X input.
+x_key() {
+    local id=$1
+    shift
+    x_activate "$id"
+    xdotool key --delay 40 "$@"
+}
+
+x_type() {
+    local id=$1
+    x_activate "$id"
+    xdotool type --delay 20 -- "$2"
+}
+
+# Clicks at x,y relative to the inside of window $1.
+x_click() {
+    local id=$1 x=$2 y=$3
+    x_activate "$id"
+    xdotool mousemove --window "$id" "$x" "$y" sleep 0.1 click 1
+}
+
+# Waits up to X_TIMEOUT seconds for process $1 to end; its exit code goes to the variable named by $2.
+x_wait_exit() {
+    local pid=$1 var=$2 deadline=$((SECONDS + X_TIMEOUT))
+    while x_alive "$pid"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "pid $pid did not end within ${X_TIMEOUT}s"
+        sleep 0.1
+    done
+    local _rc=0
+    { wait "$pid"; } 2>/dev/null || _rc=$?
+    printf -v "$var" '%s' "$_rc"
+}
+
+x_alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+
+# Outer geometry of a client window as "x y width height", frame included.
+x_frame_geometry() {
+    python3 - "$1" <<'EOF'
+import re, subprocess, sys
+out = subprocess.run(["xwininfo", "-id", sys.argv[1]], capture_output=True, text=True).stdout
+v = {k: int(n) for k, n in re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)", out, re.M)}
+ext = subprocess.run(["xprop", "-id", sys.argv[1], "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
+m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", ext)
+l, r, t, b = map(int, m.groups()) if m else (0, 0, 0, 0)
+print(v["Absolute upper-left X"] - l, v["Absolute upper-left Y"] - t, v["Width"] + l + r, v["Height"] + t + b)
+EOF
+}
+
+# A picture of window $1 with its frame, cropped from the whole screen.
+x_shot() {
+    local id=$1 file=$2 g
+    g=($(x_frame_geometry "$id"))
+    import -window root -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "$file"
+    log "screenshot $file (${g[2]}x${g[3]})"
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Only one instance runs: a second start shows the notice and ends with 0, a killed instance
+# leaves no guard behind, and two starts in the same instant never both run.
+# Usage: test_single_instance.sh path/to/veldanox-edit
+source "$(dirname "$0")/lib.sh"
+x_setup "$1"
+
+MAIN='検索画面'
+NOTICE='veldanox-edit'
+
+config_state() { (cd "$XDG_CONFIG_HOME" && find . -type f -exec md5sum {} + | sort); }
+
+log "first instance"
+x_start_app first
+main_window=$(x_window "$first" "$MAIN")
+
+log "second instance while the first runs"
+before=$(config_state)
+x_start_app second
+notice=$(x_window "$second" "$NOTICE")
+x_shot "$notice" "$X_WORK/notice.png"
+[ "$(x_count "$second" "$MAIN")" = 0 ] || fail "the refused instance opened a main window"
+x_key "$notice" Return
+x_wait_exit "$second" code
+[ "$code" = 0 ] || fail "the refused instance ended with $code, not 0"
+x_alive "$first" || fail "the first instance died"
+[ "$(x_count "$first" "$MAIN")" = 1 ] || fail "the first instance lost its main window"
+[ "$(config_state)" = "$before" ] || fail "the refused instance changed the configuration"
+
+log "kill -9 the first, then start again"
+kill -9 "$first"
+x_wait_exit "$first" code
+x_start_app third
+x_window "$third" "$MAIN" >/dev/null
+sleep 0.5
+[ "$(x_count "$third" "$NOTICE")" = 0 ] || fail "a start after SIGKILL was refused"
+kill -9 "$third"
+x_wait_exit "$third" code
+
+for round in 1 2 3; do
+    log "two starts in the same instant, round $round"
+    "$EXE" >"$X_WORK/app-a$round.log" 2>&1 &
+    a=$!
+    "$EXE" >"$X_WORK/app-b$round.log" 2>&1 &
+    b=$!
+    X_PIDS+=("$a" "$b")
+    deadline=$((SECONDS + X_TIMEOUT))
+    until [ $(($(x_count "$a" "$MAIN") + $(x_count "$b" "$MAIN"))) = 1 ] \
+        && [ $(($(x_count "$a" "$NOTICE") + $(x_count "$b" "$NOTICE"))) = 1 ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "expected one main window and one notice"
+        sleep 0.2
+    done
+    if [ "$(x_count "$a" "$NOTICE")" = 1 ]; then refused=$a runner=$b; else refused=$b runner=$a; fi
+    sleep 1 # a late second main window would show up by now
+    [ $(($(x_count "$a" "$MAIN") + $(x_count "$b" "$MAIN"))) = 1 ] || fail "both instances run"
+    x_key "$(x_window "$refused" "$NOTICE")" Return
+    x_wait_exit "$refused" code
+    [ "$code" = 0 ] || fail "the refused instance ended with $code, not 0"
+    x_alive "$runner" || fail "the running instance died"
+    kill -9 "$runner"
+    x_wait_exit "$runner" code
+done
+
+log "PASS"
