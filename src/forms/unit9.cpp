@@ -1,0 +1,130 @@
+#include "forms/unit9.h"
+
+#include <QKeyEvent>
+
+#include "forms/number_check.h"
+#include "platform/fonts.h"
+#include "platform/form_position.h"
+#include "platform/handler_guard.h"
+#include "settings/placement_store.h"
+
+TForm9* Form9 = nullptr;
+
+TForm9::TForm9(QWidget* owner)
+    : QDialog(owner)
+{
+    setupUi(this);
+    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    SetFont(this, PGothic, 12);
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(GroupBox1)})
+        SetFont(w, PGothic, 15, fsBold);
+    SetFont(Label2, PGothic, 21, fsBold);
+
+    connect(Button1, &QPushButton::clicked, this, guard([this] { done(1); }));
+    connect(Button3, &QPushButton::clicked, this, guard([this] { done(5); }));
+    connect(Button2, &QPushButton::clicked, this, guard([this] { done(2); }));
+
+    const auto bind = [this](TMaskEdit* field, void (TForm9::*handler)(TMaskEdit*)) {
+        connect(field, &TMaskEdit::Exit, this,
+                [this, handler](TMaskEdit* sender) { Guarded([&] { (this->*handler)(sender); }); });
+    };
+    bind(MaskEdit1, &TForm9::MaskEdit1Exit);
+    for (TMaskEdit* field : {MaskEdit2, MaskEdit4, MaskEdit5, MaskEdit6})
+        bind(field, &TForm9::MaskEdit2Exit);
+    bind(MaskEdit3, &TForm9::MaskEdit3Exit);
+    bind(MaskEdit7, &TForm9::MaskEdit7Exit);
+
+    // First in the keyboard order, so Return right after opening means 変更.
+    Button1->setFocus();
+    Guarded([this] { FormCreate(); });
+}
+
+TForm9::~TForm9()
+{
+    restoreCursor();
+}
+
+void TForm9::MaskEdit1Exit(TMaskEdit* sender)
+{
+    CheckNumberField(sender, 999);
+}
+
+void TForm9::MaskEdit2Exit(TMaskEdit* sender)
+{
+    CheckNumberField(sender, 999);
+}
+
+void TForm9::MaskEdit3Exit(TMaskEdit* sender)
+{
+    CheckNumberField(sender, 99);
+}
+
+void TForm9::MaskEdit7Exit(TMaskEdit* sender)
+{
+    CheckNumberField(sender, 16);
+}
+
+void TForm9::FormCreate()
+{
+    PlacementStore::Restore(*this, keyUnit9);
+}
+
+void TForm9::FormClose()
+{
+    // A placement that cannot be stored is reported; the dialog still ends with its result.
+    Guarded([this] { PlacementStore::Store(*this, keyUnit9); });
+}
+
+void TForm9::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TForm9::reject()
+{
+    done(2);
+}
+
+void TForm9::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !cursorSaved_) {
+        // The progress window's hourglass gives way to each control's own cursor, as over any
+        // modal dialog, and comes back when the dialog ends.
+        savedCursor_ = Screen->Cursor();
+        cursorSaved_ = true;
+        Screen->SetCursor(crDefault);
+    }
+    FormPosition::Showing(*this);
+}
+
+void TForm9::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        restoreCursor();
+    QDialog::hideEvent(event);
+}
+
+void TForm9::restoreCursor()
+{
+    if (!cursorSaved_)
+        return;
+    cursorSaved_ = false;
+    Screen->SetCursor(savedCursor_);
+}
+
+void TForm9::keyPressEvent(QKeyEvent* event)
+{
+    // Escape presses スキップ, the cancel button, instead of rejecting. A changed field has
+    // already taken its first Escape to restore its text.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (Button3->isVisible() && Button3->isEnabled())
+            Button3->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
