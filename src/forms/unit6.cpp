@@ -1,0 +1,66 @@
+#include "forms/unit6.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "platform/fonts.h"
+#include "platform/form_position.h"
+#include "platform/handler_guard.h"
+
+TfrmProgress1* frmProgress1 = nullptr;
+
+TfrmProgress1::TfrmProgress1(QWidget* owner)
+    : QDialog(owner)
+{
+    setupUi(this);
+    // A small caption bar without any buttons; with an owner it stays a window of its own.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(251, 118);
+    SetFont(this, PGothic, 12);
+    SetFont(Panel1, PGothic, 19);
+    btnCancel1->setFocus();
+    Guarded([this] { FormCreate(); });
+}
+
+TfrmProgress1::~TfrmProgress1()
+{
+    Guarded([this] { FormDestroy(); });
+}
+
+void TfrmProgress1::FormCreate()
+{
+    SavedCursor = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
+}
+
+void TfrmProgress1::FormDestroy()
+{
+    Screen->SetCursor(SavedCursor);
+}
+
+void TfrmProgress1::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Each run makes a new window, so every run's window opens centred.
+    FormPosition::Showing(*this);
+}
+
+void TfrmProgress1::closeEvent(QCloseEvent* event)
+{
+    // The window system's close (a window manager's menu, Alt+F4) is refused; code may close it.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmProgress1::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would reject a dialog; here neither it nor Return does anything by itself.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+#include "platform/screen.h"
+#include "ui_unit6.h"
+
+// The progress window of a rewrite run: bar, percentage and 中止. The run drives all three;
+// the window itself only holds the hourglass for as long as it exists.
+class TfrmProgress1 : public QDialog, public Ui::TfrmProgress1 {
+    Q_OBJECT
+
+public:
+    explicit TfrmProgress1(QWidget* owner);
+    ~TfrmProgress1() override;
+
+    // Paints the whole window at once, without the event loop.
+    void Refresh() { repaint(); }
+    // Hides the window; the user has no way to do that.
+    void Close() { hide(); }
+
+    TCursor SavedCursor = crDefault;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+};
+
+extern TfrmProgress1* frmProgress1;
