@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// Budgets for a scan's poll chosen by time: returned from the poll, they make the polls come
+// about every `interval` whatever the speed of the machine.
+//
+//     PollPacer pacer;
+//     hooks.poll = [&](std::int32_t offset) { pollQueue(); return pacer.Next(offset); };
+//
+// Call Restart() after anything slow in between (a modal dialog in the candidate hook), so its
+// time does not count as scanning time.
+class PollPacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit PollPacer(std::chrono::nanoseconds interval = std::chrono::milliseconds(2));
+
+    // The budget to return from the poll made at `offset`.
+    std::int32_t Next(std::int32_t offset);
+    void Restart();
+
+private:
+    std::chrono::nanoseconds m_interval;
+    Clock::time_point m_last;
+    std::int64_t m_lastOffset = -1;
+    std::int64_t m_budget = 0;
+};

@@ -1,0 +1,166 @@
+#include "record/record_scan.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "record/save_image.h"
+#include "record/stat_record.h"
+
+#if defined(__SSE2__)
+#    include <emmintrin.h>
+#endif
+
+namespace {
+
+// The percentage of a cursor, stepped: the division comes only when the cursor crosses the
+// next threshold, at most 101 times in a scan.
+class Percentage {
+public:
+    explicit Percentage(std::int32_t size)
+        : m_size(size)
+    {
+    }
+
+    int At(std::int32_t cursor)
+    {
+        if (cursor <= m_below) {
+            m_value = ScanPercentage(cursor, m_size);
+            const std::int64_t quotient = 100 - m_value;
+            const std::int64_t n = m_size - 4;
+            // The largest cursor whose quotient (cursor * 100) / n is below this one's.
+            m_below = quotient == 0 ? -1 : (quotient * n - 1) / 100;
+        }
+        return m_value;
+    }
+
+    // A cursor above this one gives the value that At() last returned.
+    std::int64_t Below() const { return m_below; }
+
+private:
+    std::int32_t m_size;
+    std::int64_t m_below = INT32_MAX; // nothing reported yet
+    int m_value = 0;
+};
+
+std::int32_t findLastPairPlain(const std::uint8_t* bytes, std::int32_t low, std::int32_t high,
+                               std::uint8_t first, std::uint8_t third)
+{
+    for (std::int32_t j = high; j >= low; --j) {
+        if (bytes[j] == first && bytes[j + 2] == third)
+            return j;
+    }
+    return -1;
+}
+
+} // namespace
+
+int ScanPercentage(std::int32_t cursor, std::int32_t size)
+{
+    const std::int64_t n = std::int64_t(size) - 4;
+    if (n <= 0)
+        return 100;
+    return static_cast<int>(100 - std::int64_t(cursor) * 100 / n);
+}
+
+std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int32_t high,
+                          std::uint8_t first, std::uint8_t third)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i c = _mm_set1_epi8(static_cast<char>(third));
+    const auto hits = [&](std::int32_t base) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + base));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + base + 2));
+        return _mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, c));
+    };
+    const auto highest = [](__m128i m, std::int32_t base) {
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        return bits ? base + 15 - std::countl_zero(static_cast<std::uint16_t>(bits)) : -1;
+    };
+    // Offsets [top - 63, top], 64 at a time, one branch per 64.
+    std::int32_t top = high;
+    while (top - 63 >= low) {
+        const std::int32_t b = top - 63;
+        const __m128i h3 = hits(b + 48), h2 = hits(b + 32), h1 = hits(b + 16), h0 = hits(b);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) {
+            if (const std::int32_t j = highest(h3, b + 48); j >= 0)
+                return j;
+            if (const std::int32_t j = highest(h2, b + 32); j >= 0)
+                return j;
+            if (const std::int32_t j = highest(h1, b + 16); j >= 0)
+                return j;
+            return highest(h0, b);
+        }
+        top -= 64;
+    }
+    while (top - 15 >= low) {
+        if (const std::int32_t j = highest(hits(top - 15), top - 15); j >= 0)
+            return j;
+        top -= 16;
+    }
+    return findLastPairPlain(bytes, low, top, first, third);
+#else
+    return findLastPairPlain(bytes, low, high, first, third);
+#endif
+}
+
+ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
+                   ScanFlags& flags, const ScanHooks& hooks)
+{
+    if (image.size() > static_cast<std::size_t>(SaveImage::MaxSize))
+        throw EImageSizeError("データが大きすぎます");
+    const std::int32_t size = static_cast<std::int32_t>(image.size());
+    const std::uint8_t* bytes = image.data();
+    // The highest offset whose whole record lies inside the image.
+    const std::int32_t lastRecord = size - StatRecord::Size;
+
+    Percentage percentage(size);
+    int reported = -1;
+    std::int64_t pollFree = 0; // offsets that may still go by without a poll
+
+    std::int32_t i = size - 3;
+    while (i > 0) {
+        // A silent stretch: offsets that need neither poll nor progress; only a candidate
+        // among them stops it.
+        if (pollFree > 0 && hooks.progressOnChange) {
+            const std::int64_t low = std::max({ i - pollFree + 1, percentage.Below() + 2, std::int64_t(1) });
+            if (low <= i) {
+                const std::int32_t l = static_cast<std::int32_t>(low);
+                const std::int32_t found
+                    = l <= lastRecord ? FindLastPair(bytes, l, std::min(i, lastRecord), maxHpKey, hpKey) : -1;
+                const std::int32_t next = found >= 0 ? found : l - 1;
+                pollFree -= i - next;
+                i = next;
+                if (found < 0)
+                    continue;
+            }
+        }
+
+        const bool candidate = i <= lastRecord && bytes[i] == maxHpKey && bytes[i + 2] == hpKey;
+        if (candidate && hooks.candidate)
+            hooks.candidate(i);
+        if (candidate || pollFree <= 0) {
+            pollFree = hooks.poll ? std::max<std::int32_t>(hooks.poll(i), 0) : 0;
+            if (flags.aborted)
+                return ScanEnd::Aborted;
+            if (flags.rewritten)
+                return ScanEnd::Rewritten;
+        } else {
+            --pollFree;
+        }
+        --i;
+        const int percent = percentage.At(i);
+        if (!hooks.progressOnChange || percent != reported) {
+            reported = percent;
+            if (hooks.progress)
+                hooks.progress(percent);
+        }
+    }
+    return ScanEnd::Exhausted;
+}
+
+ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
+                   const ScanHooks& hooks)
+{
+    return RecordScan(image.Bytes(), hpKey, maxHpKey, flags, hooks);
+}

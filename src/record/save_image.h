@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "record/conversion.h"
+
+// A size that a SaveImage cannot hold: negative, or 2 GiB and more.
+class EImageSizeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The block could not be allocated.
+class EOutOfMemory : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The read did not fill the image, or an image that was not filled was used.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The whole save file in one block of exactly Size() bytes.
+//
+// Use:
+//     SaveImage image(file.size());            // refuses < 0 and >= 2 GiB before allocating
+//     const std::int64_t got = read(image.Block(), image.Size());
+//     image.Fill(got);                         // raises EReadError unless got == Size()
+//     ... RecordScan(image, ...) ...           // raises EReadError on an image not filled
+//     write(image.Bytes().data(), image.Size());
+//
+// Block() is the raw, uncleared block for the one read; everything else reaches the bytes
+// through Bytes(), which refuses an image that the read did not fill completely.
+class SaveImage {
+public:
+    static constexpr std::int64_t MaxSize = INT32_MAX;
+
+    // Raises EImageSizeError for size < 0 or size > MaxSize (nothing allocated), EOutOfMemory
+    // when the block cannot be had.
+    explicit SaveImage(std::int64_t size);
+
+    SaveImage(const SaveImage&) = delete;
+    SaveImage& operator=(const SaveImage&) = delete;
+
+    std::int32_t Size() const { return m_size; }
+
+    // The target of the read; its contents mean nothing before Fill().
+    std::uint8_t* Block() { return m_block.get(); }
+
+    // Records what one read of Size() bytes delivered (a negative count is a failed read).
+    // Anything but Size() leaves the image unfilled and raises EReadError.
+    void Fill(std::int64_t bytesRead);
+
+    // Fill() with the count that read(Block(), Size()) returns.
+    template <typename Read> void FillFrom(Read&& read) { Fill(read(Block(), Size())); }
+
+    bool Filled() const { return m_filled; }
+
+    // The filled bytes, for the scan, the record and the write-back; raises EReadError when
+    // the image is not filled.
+    std::span<std::uint8_t> Bytes();
+    std::span<const std::uint8_t> Bytes() const;
+
+private:
+    std::int32_t m_size;
+    std::unique_ptr<std::uint8_t[]> m_block;
+    bool m_filled = false;
+};
