@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "record/conversion.h"
+
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Root keys with their Win32 handle values; only HKEY_LOCAL_MACHINE has a hive here.
+enum HKEY : std::uint32_t { HKEY_LOCAL_MACHINE = 0x80000002 };
+
+// The registry accessor the windows use. On Linux HKEY_LOCAL_MACHINE is one hive file in the
+// Windows registry export text format (HivePath()). The accessor holds only the open key's path:
+// every call reads the hive afresh, and every WriteInteger replaces the whole file atomically and
+// durably on its own (temporary file, synced, renamed), so CloseKey has nothing left to flush.
+// Lines the program did not write are kept byte for byte. A hive that cannot be parsed is never
+// overwritten: its keys count as missing and every write raises.
+class TRegistry {
+public:
+    TRegistry() = default;
+    ~TRegistry() { CloseKey(); }
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    HKEY RootKey = HKEY_LOCAL_MACHINE;
+
+    // Opens the key (relative to the open key unless it starts with a backslash). With canCreate a
+    // missing key and its missing parents are created and written at once. Answers false and
+    // leaves no key open on any failure; never raises.
+    bool OpenKey(const QString& key, bool canCreate) noexcept;
+    // The named value of the open key, when it is a 4-byte REG_DWORD; raises otherwise.
+    std::int32_t ReadInteger(const QString& name) const;
+    // Stores a 4-byte REG_DWORD, replacing any value of that name; raises when no key is open or
+    // the hive cannot be written.
+    void WriteInteger(const QString& name, std::int32_t value);
+    void CloseKey() noexcept;
+
+    bool HasCurrentKey() const { return open_; }
+    QString CurrentPath() const { return path_; }
+
+    // $XDG_CONFIG_HOME (else ~/.config)/veldanox-edit/HKEY_LOCAL_MACHINE.reg
+    static QString HivePath();
+
+private:
+    bool open_ = false;
+    QString path_;
+};
