@@ -1,0 +1,576 @@
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+
+#include "forms/unit6.h"
+#include "forms/unit9.h"
+#include "modal.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/mask_edit.h"
+#include "platform/screen.h"
+
+// Answers every message box that comes up while it lives and keeps what each one showed.
+class BoxWatcher {
+public:
+    BoxWatcher()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen.append({box->text(), box->windowTitle(), box->icon(), int(box->standardButtons())});
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QList<SeenBox> seen;
+};
+
+class tst_Unit9 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void layout_data();
+    void layout();
+    void keyboardOrder();
+
+    void results_data();
+    void results();
+    void escapeTakesBackChangeFirst();
+
+    void exitCheck_data();
+    void exitCheck();
+    void exitCheckErrors_data();
+    void exitCheckErrors();
+
+    void returnInFieldSkipsChecks_data();
+    void returnInFieldSkipsChecks();
+    void wideValueShownAndHandedBack_data();
+    void wideValueShownAndHandedBack();
+
+    void normalCursorWhileOpen_data();
+    void normalCursorWhileOpen();
+
+private:
+    QList<TMaskEdit*> fields() const;
+    void fill(const QStringList& texts);
+    QStringList texts() const;
+    int runModal(const std::function<void()>& act);
+    void enterField(TMaskEdit* field);
+    void typeInto(TMaskEdit* field, const QString& keys);
+
+    QWidget* owner = nullptr;
+    TForm9* dialog = nullptr;
+};
+
+// What a candidate read from a file might show; BEAM is out of its range.
+static const QStringList candidate = {"120", "999", "120", "300", "7", "0", "16"};
+
+void tst_Unit9::initTestCase()
+{
+    static TApplication application;
+    Application = &application;
+    InstallFontSubstitutions();
+    owner = new QWidget;
+    owner->resize(200, 100);
+    owner->show();
+    QVERIFY(QTest::qWaitForWindowExposed(owner));
+}
+
+void tst_Unit9::init()
+{
+    dialog = new TForm9(owner);
+    Form9 = dialog;
+}
+
+void tst_Unit9::cleanup()
+{
+    Form9 = nullptr;
+    delete dialog;
+    dialog = nullptr;
+    Screen->SetCursor(crDefault);
+}
+
+QList<TMaskEdit*> tst_Unit9::fields() const
+{
+    return {dialog->MaskEdit1, dialog->MaskEdit2, dialog->MaskEdit3, dialog->MaskEdit4,
+            dialog->MaskEdit5, dialog->MaskEdit6, dialog->MaskEdit7};
+}
+
+void tst_Unit9::fill(const QStringList& texts)
+{
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        fields()[i]->SetText(texts[i]);
+}
+
+QStringList tst_Unit9::texts() const
+{
+    QStringList result;
+    for (const TMaskEdit* field : fields())
+        result << field->Text();
+    return result;
+}
+
+// Shows the dialog modally as the run does, runs act once it is up and returns the result.
+int tst_Unit9::runModal(const std::function<void()>& act)
+{
+    whenModal([this, act](QWidget* modal) {
+        QCOMPARE(modal, dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->Button1);
+        act();
+    });
+    // A failing step must not leave the suite waiting forever.
+    QTimer::singleShot(20000, dialog, [this] {
+        if (dialog->isVisible())
+            dialog->done(-1);
+    });
+    return dialog->exec();
+}
+
+void tst_Unit9::enterField(TMaskEdit* field)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+}
+
+// Types over the field's positions from its start, as the user does after Home.
+void tst_Unit9::typeInto(TMaskEdit* field, const QString& keys)
+{
+    enterField(field);
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClicks(field, keys);
+}
+
+void tst_Unit9::window()
+{
+    QCOMPARE(dialog->objectName(), QStringLiteral("Form9"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("ヴェルダ・ノクス"));
+    QCOMPARE(dialog->parentWidget(), owner);
+    QVERIFY(dialog->isWindow());
+    for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        QVERIFY(dialog->windowFlags() & hint);
+    QVERIFY(dialog->minimumSize() != dialog->maximumSize()); // sizeable
+
+    // The run fills every field; before that each shows three blanks.
+    for (const TMaskEdit* field : fields())
+        QCOMPARE(field->Text(), QStringLiteral("   "));
+
+    int result = runModal([this] {
+        QCOMPARE(dialog->geometry().size(), QSize(358, 263));
+        dialog->resize(400, 300);
+        QCOMPARE(dialog->size(), QSize(400, 300));
+        dialog->Button2->click();
+    });
+    QCOMPARE(result, 2);
+}
+
+void tst_Unit9::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("変更") << "Button1" << QRect(236, 27, 100, 30) << "変更" << 15 << true;
+    QTest::newRow("スキップ") << "Button3" << QRect(236, 75, 100, 30) << "スキップ" << 15 << true;
+    QTest::newRow("書き換え中止") << "Button2" << QRect(236, 123, 100, 30) << "書き換え中止" << 15 << true;
+    QTest::newRow("group box") << "GroupBox1" << QRect(16, 8, 209, 217) << "エディット画面" << 15 << true;
+    // Inside the group box, relative to it.
+    QTest::newRow("HP label") << "Label1" << QRect(16, 32, 26, 15) << "ＨＰ" << 15 << true;
+    QTest::newRow("HP") << "MaskEdit1" << QRect(40, 24, 65, 23) << "" << 15 << true;
+    QTest::newRow("slash") << "Label2" << QRect(112, 24, 23, 21) << "／" << 21 << true;
+    QTest::newRow("max HP") << "MaskEdit2" << QRect(136, 24, 65, 23) << "" << 15 << true;
+    QTest::newRow("BEAM label") << "Label3" << QRect(16, 64, 53, 15) << "ＢＥＡＭ" << 15 << true;
+    QTest::newRow("BEAM") << "MaskEdit3" << QRect(120, 56, 65, 23) << "" << 15 << true;
+    QTest::newRow("IMPACT label") << "Label4" << QRect(16, 96, 67, 15) << "ＩＭＰＡＣＴ" << 15 << true;
+    QTest::newRow("IMPACT") << "MaskEdit4" << QRect(120, 88, 65, 23) << "" << 15 << true;
+    QTest::newRow("EXPLODE label") << "Label5" << QRect(16, 128, 83, 15) << "ＥＸＰＬＯＤＥ" << 15 << true;
+    QTest::newRow("EXPLODE") << "MaskEdit5" << QRect(120, 120, 65, 23) << "" << 15 << true;
+    QTest::newRow("S.C.D label") << "Label6" << QRect(16, 160, 59, 15) << "Ｓ．Ｃ．Ｄ" << 15 << true;
+    QTest::newRow("S.C.D") << "MaskEdit6" << QRect(120, 152, 65, 23) << "" << 15 << true;
+    QTest::newRow("MOVE label") << "Label7" << QRect(16, 192, 53, 15) << "ＭＯＶＥ" << 15 << true;
+    QTest::newRow("MOVE") << "MaskEdit7" << QRect(120, 184, 65, 23) << "" << 15 << true;
+}
+
+void tst_Unit9::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+
+    auto* control = dialog->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    const bool inGroup = name.startsWith("Label") || name.startsWith("MaskEdit");
+    QCOMPARE(control->parentWidget(), inGroup ? static_cast<QWidget*>(dialog->GroupBox1) : dialog);
+    if (auto* button = qobject_cast<QPushButton*>(control))
+        QCOMPARE(button->text(), text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        QCOMPARE(label->text(), text);
+    else if (auto* box = qobject_cast<QGroupBox*>(control))
+        QCOMPARE(box->title(), text);
+    QCOMPARE(control->font().family(), PGothic);
+    QCOMPARE(control->font().pixelSize(), pixelSize);
+    QCOMPARE(control->font().bold(), bold);
+}
+
+void tst_Unit9::keyboardOrder()
+{
+    fill({"1", "2", "3", "4", "5", "6", "7"});
+    const QList<QWidget*> order = {dialog->Button3, dialog->Button2, dialog->MaskEdit1, dialog->MaskEdit2,
+                                   dialog->MaskEdit3, dialog->MaskEdit4, dialog->MaskEdit5, dialog->MaskEdit6,
+                                   dialog->MaskEdit7, dialog->Button1};
+    QList<QWidget*> visited;
+    BoxWatcher boxes;
+    const int result = runModal([&] {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        dialog->Button3->click();
+    });
+    QCOMPARE(result, 5);
+    QCOMPARE(visited, order);
+    QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(texts(), QStringList({"1  ", "2  ", "3  ", "4  ", "5  ", "6  ", "7  "}));
+}
+
+enum class Way { Click1, Click3, Click2, ReturnAtOnce, EscapeAtOnce, ReturnOnSkip, ReturnOnAbort,
+                 EscapeInUnchangedField, ReturnInUnchangedField, CloseByCode, CloseByWindowSystem };
+Q_DECLARE_METATYPE(Way)
+
+void tst_Unit9::results_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("click 変更") << Way::Click1 << 1;
+    QTest::newRow("click スキップ") << Way::Click3 << 5;
+    QTest::newRow("click 書き換え中止") << Way::Click2 << 2;
+    QTest::newRow("Return right after opening") << Way::ReturnAtOnce << 1;
+    QTest::newRow("Escape right after opening") << Way::EscapeAtOnce << 5;
+    QTest::newRow("Return on focused スキップ") << Way::ReturnOnSkip << 5;
+    QTest::newRow("Return on focused 書き換え中止") << Way::ReturnOnAbort << 2;
+    QTest::newRow("Escape in an unchanged field") << Way::EscapeInUnchangedField << 5;
+    QTest::newRow("Return in an unchanged field") << Way::ReturnInUnchangedField << 1;
+    QTest::newRow("close()") << Way::CloseByCode << 2;
+    QTest::newRow("closed by the window system") << Way::CloseByWindowSystem << 2;
+}
+
+void tst_Unit9::results()
+{
+    QFETCH(Way, way);
+    QFETCH(int, expected);
+
+    fill(candidate);
+    BoxWatcher boxes;
+    const int result = runModal([&] {
+        switch (way) {
+        case Way::Click1: QTest::mouseClick(dialog->Button1, Qt::LeftButton); break;
+        case Way::Click3: QTest::mouseClick(dialog->Button3, Qt::LeftButton); break;
+        case Way::Click2: QTest::mouseClick(dialog->Button2, Qt::LeftButton); break;
+        case Way::ReturnAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+        case Way::EscapeAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+        case Way::ReturnOnSkip:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dialog->Button3);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            break;
+        case Way::ReturnOnAbort:
+            dialog->Button2->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), dialog->Button2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            break;
+        case Way::EscapeInUnchangedField:
+            enterField(dialog->MaskEdit4);
+            QTest::keyClick(dialog->MaskEdit4, Qt::Key_Escape);
+            break;
+        case Way::ReturnInUnchangedField:
+            enterField(dialog->MaskEdit3);
+            QTest::keyClick(dialog->MaskEdit3, Qt::Key_Return);
+            break;
+        case Way::CloseByCode: dialog->close(); break;
+        case Way::CloseByWindowSystem: {
+            // What a close box, the system menu's Close or Alt+F4 deliver.
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+            break;
+        }
+        }
+    });
+    QCOMPARE(result, expected);
+    QVERIFY(!dialog->isVisible());
+    // Merely opening and ending changes nothing, not even BEAM 120 that no one entered.
+    QCOMPARE(texts(), QStringList({"120", "999", "120", "300", "7  ", "0  ", "16 "}));
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+void tst_Unit9::escapeTakesBackChangeFirst()
+{
+    fill(candidate);
+    bool openAfterFirst = false;
+    QString afterFirst;
+    const int result = runModal([&] {
+        typeInto(dialog->MaskEdit4, "9");
+        QCOMPARE(dialog->MaskEdit4->Text(), QStringLiteral("900"));
+        QTest::keyClick(dialog->MaskEdit4, Qt::Key_Escape);
+        afterFirst = dialog->MaskEdit4->Text();
+        openAfterFirst = dialog->isVisible();
+        QTest::keyClick(dialog->MaskEdit4, Qt::Key_Escape);
+    });
+    QVERIFY(openAfterFirst);
+    QCOMPARE(afterFirst, QStringLiteral("300"));
+    QCOMPARE(result, 5);
+}
+
+void tst_Unit9::exitCheck_data()
+{
+    QTest::addColumn<int>("field");       // 1..7
+    QTest::addColumn<QString>("shown");   // what the run put in
+    QTest::addColumn<QString>("keys");    // typed from the start; empty: only passed through
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QString>("after");
+
+    const QString m999 = "値が無効です。有効値は（0～999）です。";
+    const QString m99 = "値が無効です。有効値は（0～99）です。";
+    const QString m16 = "値が無効です。有効値は（0～16）です。";
+
+    QTest::newRow("HP 999") << 1 << "0" << "999" << "" << "999";
+    QTest::newRow("HP 0") << 1 << "5" << "0" << "" << "0  ";
+    QTest::newRow("max HP 999") << 2 << "0" << "999" << "" << "999";
+    QTest::newRow("BEAM 99") << 3 << "0" << "99" << "" << "99 ";
+    QTest::newRow("BEAM 100") << 3 << "0" << "100" << m99 << "0  ";
+    QTest::newRow("IMPACT 300") << 4 << "0" << "300" << "" << "300";
+    QTest::newRow("IMPACT 999") << 4 << "0" << "999" << "" << "999";
+    QTest::newRow("EXPLODE 999") << 5 << "0" << "999" << "" << "999";
+    QTest::newRow("S.C.D 999") << 6 << "0" << "999" << "" << "999";
+    QTest::newRow("MOVE 16") << 7 << "0" << "16" << "" << "16 ";
+    QTest::newRow("MOVE 17") << 7 << "0" << "17" << m16 << "0  ";
+    QTest::newRow("007 keeps its zeros") << 5 << "0" << "007" << "" << "007";
+    QTest::newRow("BEAM 120 passed through") << 3 << "120" << "" << m99 << "0  ";
+    QTest::newRow("MOVE 20 passed through") << 7 << "20" << "" << m16 << "0  ";
+    QTest::newRow("HP 1234 passed through") << 1 << "1234" << "" << m999 << "0  ";
+    QTest::newRow("max HP 65535 passed through") << 2 << "65535" << "" << m999 << "0  ";
+    QTest::newRow("S.C.D 1000 passed through") << 6 << "1000" << "" << m999 << "0  ";
+}
+
+void tst_Unit9::exitCheck()
+{
+    QFETCH(int, field);
+    QFETCH(QString, shown);
+    QFETCH(QString, keys);
+    QFETCH(QString, message);
+    QFETCH(QString, after);
+
+    // The neighbours hold values no field accepts, so a check of the wrong field would show.
+    fill({"65535", "65535", "65535", "65535", "65535", "65535", "65535"});
+    TMaskEdit* target = fields()[field - 1];
+    target->SetText(shown);
+    QWidget* next = field < 7 ? static_cast<QWidget*>(fields()[field]) : dialog->Button1;
+
+    BoxWatcher boxes;
+    QWidget* focusAfter = nullptr;
+    runModal([&] {
+        if (keys.isEmpty())
+            enterField(target);
+        else
+            typeInto(target, keys);
+        QTest::keyClick(target, Qt::Key_Tab);
+        // The dialog's own focus: a message box may still be handing activation back.
+        focusAfter = dialog->focusWidget();
+        dialog->done(5);
+    });
+
+    QCOMPARE(target->Text(), after);
+    // The check never moves the focus: it went on where Tab sent it.
+    QCOMPARE(focusAfter, next);
+    if (message.isEmpty()) {
+        QVERIFY(boxes.seen.isEmpty());
+    } else {
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, message);
+        QCOMPARE(boxes.seen[0].caption, QStringLiteral("入力確認"));
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes.seen[0].buttons, int(QMessageBox::Ok));
+    }
+}
+
+void tst_Unit9::exitCheckErrors_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("empty");      // the user empties the field
+    QTest::addColumn<QString>("message"); // the standard error display's text
+    QTest::addColumn<bool>("focusStays");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("emptied first position")
+        << "12" << true << TMaskEdit::refusalMessage() + "." << true << "   ";
+    QTest::newRow("blank between two digits")
+        << "1 2" << false << "'1 2' は有効な整数値ではありません." << false << "1 2";
+}
+
+void tst_Unit9::exitCheckErrors()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, empty);
+    QFETCH(QString, message);
+    QFETCH(bool, focusStays);
+    QFETCH(QString, after);
+
+    fill({"1", "1", "1", "1", "1", "1", "1"});
+    TMaskEdit* target = dialog->MaskEdit4;
+    target->SetText(shown);
+    BoxWatcher boxes;
+    QWidget* focusAfter = nullptr;
+    runModal([&] {
+        enterField(target);
+        if (empty) {
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_Delete);
+        }
+        QTest::keyClick(target, Qt::Key_Tab);
+        // The dialog's own focus: a message box may still be handing activation back.
+        focusAfter = dialog->focusWidget();
+        dialog->done(5);
+    });
+
+    QCOMPARE(target->Text(), after);
+    QCOMPARE(focusAfter, focusStays ? static_cast<QWidget*>(target) : dialog->MaskEdit5);
+    // One report, the error display's, and no range message.
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].text, message);
+    QCOMPARE(boxes.seen[0].caption, Application->Title());
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+}
+
+void tst_Unit9::returnInFieldSkipsChecks_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("handedBack");
+
+    QTest::newRow("MOVE 99") << 7 << false << "99" << "99 ";
+    QTest::newRow("BEAM 100") << 3 << false << "100" << "100";
+    QTest::newRow("emptied HP") << 1 << true << "" << "   ";
+}
+
+void tst_Unit9::returnInFieldSkipsChecks()
+{
+    QFETCH(int, field);
+    QFETCH(bool, empty);
+    QFETCH(QString, keys);
+    QFETCH(QString, handedBack);
+
+    fill(candidate);
+    TMaskEdit* target = fields()[field - 1];
+    BoxWatcher boxes;
+    const int result = runModal([&] {
+        typeInto(target, keys);
+        if (empty) {
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_Delete);
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+    });
+    QCOMPARE(result, 1);
+    QCOMPARE(target->Text(), handedBack);
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+void tst_Unit9::wideValueShownAndHandedBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("1234") << "1234";
+    QTest::newRow("65535") << "65535";
+    QTest::newRow("1000") << "1000";
+}
+
+void tst_Unit9::wideValueShownAndHandedBack()
+{
+    QFETCH(QString, value);
+
+    fill({value, value, "1", "1", "1", "1", "1"});
+    QString shownWhileOpen;
+    BoxWatcher boxes;
+    const int result = runModal([&] {
+        shownWhileOpen = dialog->MaskEdit1->displayText();
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    QCOMPARE(result, 1);
+    QCOMPARE(shownWhileOpen, value);
+    QCOMPARE(dialog->MaskEdit1->Text(), value);
+    QCOMPARE(dialog->MaskEdit2->Text(), value);
+    QCOMPARE(StrToInt(Trim(dialog->MaskEdit1->Text())), value.toInt());
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+void tst_Unit9::normalCursorWhileOpen_data()
+{
+    QTest::addColumn<TCursor>("before");
+    QTest::addColumn<bool>("progressWindow");
+
+    QTest::newRow("under the progress window") << crDefault << true;
+    QTest::newRow("progress window over a hand cursor") << crHandPoint << true;
+    QTest::newRow("no cursor set") << crDefault << false;
+}
+
+void tst_Unit9::normalCursorWhileOpen()
+{
+    QFETCH(TCursor, before);
+    QFETCH(bool, progressWindow);
+
+    Screen->SetCursor(before);
+    std::unique_ptr<TfrmProgress1> progress;
+    if (progressWindow) {
+        progress = std::make_unique<TfrmProgress1>(owner);
+        progress->show();
+    }
+    const TCursor outside = Screen->Cursor();
+    QCOMPARE(outside, progressWindow ? crHourGlass : before);
+
+    TCursor whileOpen = crNo;
+    bool overrideWhileOpen = true;
+    const int result = runModal([&] {
+        whileOpen = Screen->Cursor();
+        overrideWhileOpen = QGuiApplication::overrideCursor() != nullptr;
+        dialog->Button3->click();
+    });
+    QCOMPARE(result, 5);
+    QCOMPARE(whileOpen, crDefault);
+    QVERIFY(!overrideWhileOpen); // every control shows its own cursor
+    QCOMPARE(Screen->Cursor(), outside);
+    if (outside == crHourGlass) {
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+
+    // A second dialog in the same run does the same.
+    delete dialog;
+    dialog = new TForm9(owner);
+    runModal([&] { dialog->Button1->click(); });
+    QCOMPARE(Screen->Cursor(), outside);
+
+    progress.reset();
+    QCOMPARE(Screen->Cursor(), before);
+}
+
+QTEST_MAIN(tst_Unit9)
+#include "tst_unit9.moc"
