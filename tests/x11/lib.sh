@@ -194,6 +194,8 @@ x_frame_geometry() {
     python3 - "$1" <<'EOF'
 import re, subprocess, sys
 out = subprocess.run(["xwininfo", "-id", sys.argv[1]], capture_output=True, text=True).stdout
+if "Width:" not in out:
+    sys.exit("window %s is gone" % sys.argv[1])
 v = {k: int(n) for k, n in re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)", out, re.M)}
 ext = subprocess.run(["xprop", "-id", sys.argv[1], "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
 m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", ext)
@@ -205,7 +207,8 @@ EOF
 # A picture of window $1 with its frame, cropped from the whole screen.
 x_shot() {
     local id=$1 file=$2 g
-    g=($(x_frame_geometry "$id"))
+    g=($(x_frame_geometry "$id")) || fail "no window $id to take a picture of"
+    [ "${#g[@]}" = 4 ] || fail "no window $id to take a picture of"
     import -window root -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "$file"
     log "screenshot $file (${g[2]}x${g[3]})"
 }

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The program as a player meets it, on a real X server with a window manager, driven by real
+# keys and clicks only: choose the save, search, skip one candidate, change the next, check the
+# bytes; a cancelled search; the second-instance notice; About; and the main window reopening
+# where it was left.
+# Usage: test_tour.sh path/to/veldanox-edit [--screenshots DIR]
+source "$(dirname "$0")/lib.sh"
+
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+SHOTS=
+if [ "${2:-}" = --screenshots ]; then
+    [ -n "${3:-}" ] || { echo "usage: $0 EXE [--screenshots DIR]" >&2; exit 2; }
+    mkdir -p "$3"
+    SHOTS=$(cd "$3" && pwd)
+fi
+x_setup "$1"
+OUT=${SHOTS:-$X_WORK/shots}
+mkdir -p "$OUT"
+
+MAIN='検索画面'
+EDIT='ヴェルダ・ノクス'
+PROGRESS='データ検索中\.\.\.'
+OUTCOME='ファイル書き換え処理'
+ABOUT='About\.\.\.'
+OPEN='(Open|開く)'
+
+# The walkthrough of the README: HP 120 of 150. The first candidate from the end is the
+# flagship (376/406, same low bytes), the second the unit whose HP we change to 150.
+HP=120
+MAX_HP=150
+NEW_HP=150
+SAVE="$X_WORK/save/data1.dat"
+mkdir -p "$X_WORK/save"
+cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
+ORIGINAL="$X_WORK/original.dat"
+cp "$SAVE" "$ORIGINAL"
+
+# Controls by their layout positions inside the window (the main window's lie below its menu bar).
+main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
+main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
+MAIN_HP=(96 43)      # MaskEdit1: group box 16,16 + 48,16, centre of 65 x 23
+MAIN_MAX_HP=(184 43) # MaskEdit2: 16,16 + 136,16
+MAIN_START=(121 87)  # Button1: 26,75, 191 x 25
+MAIN_QUIT=(121 124)  # Button2: 26,110, 191 x 28
+EDIT_HP=(88 43)      # TForm9 MaskEdit1: group box 16,8 + 40,24
+EDIT_ABORT=(286 138)  # TForm9 Button2 書き換え中止: 236,123, 100 x 30
+
+# Waits for a visible window of $1 titled $2 other than window $3.
+another_window() {
+    local pid=$1 title=$2 old=$3 deadline=$((SECONDS + X_TIMEOUT)) id
+    while :; do
+        for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null); do
+            [ "$id" != "$old" ] && { echo "$id"; return 0; }
+        done
+        [ "$SECONDS" -lt "$deadline" ] || fail "no new window \"$title\" after window $old"
+        sleep 0.2
+    done
+}
+
+open_file() {
+    local main=$1 path=$2 dialog
+    x_key "$main" ctrl+o
+    dialog=$(x_window "$app" "$OPEN")
+    x_type "$dialog" "$path"
+    x_key "$dialog" Return
+    x_window_gone "$app" "$OPEN"
+}
+
+# Home, then three digits: the field is three masked positions that typing overwrites.
+type_field() {
+    local id=$1 digits=$2
+    x_key "$id" Home
+    xdotool type --delay 40 -- "$(printf '%-3s' "$digits")"
+}
+
+log "start"
+x_start_app app
+main=$(x_window "$app" "$MAIN")
+
+log "Ctrl+O, the sample's path typed into the open dialog"
+open_file "$main" "$SAVE"
+
+log "HP $HP / $MAX_HP"
+main_click "$main" "${MAIN_HP[@]}"
+type_field "$main" "$HP"
+main_click "$main" "${MAIN_MAX_HP[@]}"
+type_field "$main" "$MAX_HP"
+x_shot "$main" "$OUT/main-window.png"
+
+log "Start: skip the first candidate"
+main_click "$main" "${MAIN_START[@]}"
+first=$(x_window "$app" "$EDIT")
+x_shot "$first" "$X_WORK/candidate-1.png"
+x_key "$first" Escape
+
+log "the second candidate: HP $NEW_HP, accepted with Return (変更)"
+second=$(another_window "$app" "$EDIT" "$first")
+x_click "$second" "${EDIT_HP[@]}"
+type_field "$second" "$NEW_HP"
+x_shot "$second" "$OUT/unit-edit-dialog.png"
+x_key "$second" Return
+outcome=$(x_window "$app" "$OUTCOME")
+x_shot "$outcome" "$OUT/outcome-message.png"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+
+log "the save file holds what was typed, and nothing else changed"
+python3 - "$ORIGINAL" "$SAVE" "$SOURCE_DIR/tools" "$HP" "$MAX_HP" "$NEW_HP" <<'EOF' || fail "the save file is not what was typed"
+import struct, sys
+sys.path.insert(0, sys.argv[3])
+import make_sample
+before, after = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+hp, max_hp, new_hp = map(int, sys.argv[4:7])
+cands = make_sample.candidates(before, hp, max_hp)
+assert len(cands) >= 2, "the sample has fewer than two candidates"
+at = cands[1]  # the one after the skipped one
+expected = bytearray(before)
+struct.pack_into("<H", expected, at + 2, new_hp)
+assert len(after) == len(before), "length changed: %d -> %d" % (len(before), len(after))
+diff = [i for i in range(len(after)) if after[i] != expected[i]]
+assert not diff, "unexpected bytes at %s (record at %d): %s" % (diff[:8], at, after[at:at + 13].hex(" "))
+print("record at %d now %s" % (at, after[at:at + 13].hex(" ")))
+EOF
+
+log "a 16 MiB save with one candidate in the middle: the progress window, then 書き換え中止"
+BIG="$X_WORK/save/data2.dat"
+python3 -c '
+import struct, sys
+size = 16 * 1024 * 1024
+with open(sys.argv[1], "wb") as f:
+    f.truncate(size)
+    f.seek(size // 2)
+    f.write(struct.pack("<HHBBBBBBBBB", int(sys.argv[3]), int(sys.argv[2]), 7, 0, 9, 0, 9, 0, 9, 0, 4))
+' "$BIG" "$HP" "$MAX_HP"
+cp "$BIG" "$X_WORK/original2.dat"
+open_file "$main" "$BIG"
+main_click "$main" "${MAIN_START[@]}"
+dialog=$(x_window "$app" "$EDIT")
+progress=$(x_window "$app" "$PROGRESS")
+# The dialog opens over the progress window; move it aside as a user would.
+xdotool windowmove "$dialog" 30 30
+x_until "the dialog to move" sh -c "xdotool getwindowgeometry $dialog | grep -q 'Position: [0-9][0-9],'"
+sleep 0.5
+x_shot "$progress" "$OUT/progress-window.png"
+x_click "$dialog" "${EDIT_ABORT[@]}"
+outcome=$(x_window "$app" "$OUTCOME")
+x_shot "$outcome" "$X_WORK/outcome-aborted.png"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+[ "$(x_count "$app" "$PROGRESS")" = 0 ] || fail "the progress window outlived the run"
+cmp -s "$BIG" "$X_WORK/original2.dat" || fail "the aborted run changed the file"
+
+log "a second instance is refused"
+x_start_app second
+notice=$(x_window "$second" "veldanox-edit")
+x_shot "$notice" "$X_WORK/notice.png"
+x_key "$notice" Return
+x_wait_exit "$second" code
+[ "$code" = 0 ] || fail "the refused instance ended with $code"
+x_alive "$app" || fail "the running instance died"
+
+log "About: the credits move"
+x_key "$main" alt
+xdotool key --delay 150 Right Right Return
+about=$(x_window "$app" "$ABOUT")
+sleep 2
+x_shot "$about" "$X_WORK/about-1.png"
+sleep 1.5
+x_shot "$about" "$X_WORK/about-2.png"
+changed=$(compare -metric AE "$X_WORK/about-1.png" "$X_WORK/about-2.png" null: 2>&1 || true)
+log "pixels changed between the two About shots: $changed"
+[ "${changed%%[^0-9]*}" -gt 100 ] 2>/dev/null || fail "the credits did not move ($changed pixels changed)"
+if [ -n "$SHOTS" ]; then
+    sleep 8 # let the credits rise into the middle of the view
+    x_shot "$about" "$OUT/about-box.png"
+else
+    cp "$X_WORK/about-2.png" "$OUT/about-box.png"
+fi
+x_key "$about" Return
+x_window_gone "$app" "$ABOUT"
+
+log "move the main window, quit with 終了 and Yes"
+xdotool windowmove "$main" 100 120
+x_until "the window to move" sh -c "xdotool getwindowgeometry $main | grep -q 'Position: 1[0-9][0-9],1[0-9][0-9]'"
+sleep 0.3
+left=$(x_frame_geometry "$main")
+main_click "$main" "${MAIN_QUIT[@]}"
+question=$(x_window "$app" '終了')
+x_key "$question" Return
+x_wait_exit "$app" code
+[ "$code" = 0 ] || fail "the program ended with $code"
+
+log "start again: the window is where it was left ($left)"
+x_start_app again
+main=$(x_window "$again" "$MAIN")
+sleep 0.5
+now=$(x_frame_geometry "$main")
+[ "$now" = "$left" ] || fail "the main window reopened at $now, not at $left"
+x_key "$main" alt+F4
+x_wait_exit "$again" code
+[ "$code" = 0 ] || fail "closing by the frame ended the program with $code"
+
+log "PASS"
