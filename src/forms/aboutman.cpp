@@ -1,9 +1,115 @@
 #include "forms/aboutman.h"
 
+#include <QCloseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/fonts.h"
+#include "platform/form_position.h"
+#include "platform/handler_guard.h"
+#include "settings/placement_store.h"
+
 TfrmAboutMan* frmAboutMan = nullptr;
 
-TfrmAboutMan::TfrmAboutMan(QWidget* owner)
-    : QDialog(owner)
+// The layout is designed at 96 pixels per inch; font heights and sizes convert at that rate.
+static constexpr int designPpi = 96;
+
+static int MulDiv(int number, int numerator, int denominator)
 {
-    setWindowTitle(QStringLiteral("About..."));
+    return int(std::lround(double(number) * numerator / denominator));
+}
+
+TfrmAboutMan::TfrmAboutMan(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
+{
+    setupUi(this);
+    setFixedSize(344, 302);
+    SetFont(this, PGothic, 12);
+    SetFont(Label1, PGothic, 15, fsBold | fsItalic);
+    SetFont(Memo1, Gothic, 15, fsItalic);
+    Button1->setDefault(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
+    connect(Button1, &QPushButton::clicked, this, guard([this] { Button1Click(); }));
+
+    // The view's own bitmap, of the control's size, white until the first tick draws on it.
+    surface_ = QImage(pbxView->size(), QImage::Format_RGB32);
+    surface_.fill(Qt::white);
+    pbxView->setPixmap(QPixmap::fromImage(surface_));
+
+    Guarded([this] { FormCreate(); });
+}
+
+void TfrmAboutMan::FormCreate()
+{
+    PlacementStore::Restore(*this, keyAboutman);
+    ScrollOffset_ = 0;
+    surfaceFont_ = QFont(Memo1->font().family());
+    const int points = MulDiv(std::abs(Memo1->font().pixelSize()), 72, designPpi);
+    surfaceFont_.setPixelSize(MulDiv(points, designPpi, 72));
+    surfaceFont_.setItalic(true);
+    // Plain pixels, as the text is drawn on a bitmap; no smoothing against the background.
+    surfaceFont_.setStyleStrategy(QFont::NoAntialias);
+    Timer1->setInterval(100);
+    Timer1->start();
+}
+
+void TfrmAboutMan::Timer1Timer()
+{
+    QPainter painter(&surface_);
+    // The background wipes the previous frame.
+    const QRect view(0, 0, pbxView->width(), pbxView->height());
+    painter.drawPixmap(view, imgBack->pixmap(), view);
+
+    painter.setFont(surfaceFont_);
+    const int ascent = painter.fontMetrics().ascent(); // text is placed by its top-left corner
+    const int pitch = std::abs(surfaceFont_.pixelSize()) + 4;
+    const QTextDocument* credits = Memo1->document();
+    const int lines = credits->blockCount();
+    for (int i = 0; i < lines; ++i) {
+        const QString line = credits->findBlockByNumber(i).text();
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawText(23, pitch * i + ScrollOffset_ + 3 + ascent, line);
+        painter.setPen(Qt::black);
+        painter.drawText(20, pitch * i + ScrollOffset_ + ascent, line);
+    }
+    painter.end();
+    pbxView->setPixmap(QPixmap::fromImage(surface_));
+
+    --ScrollOffset_;
+    if (ScrollOffset_ < -(lines * pitch))
+        ScrollOffset_ = 0;
+}
+
+void TfrmAboutMan::Button1Click()
+{
+    close();
+}
+
+void TfrmAboutMan::FormClose()
+{
+    // A placement that cannot be stored is reported, and the box closes all the same.
+    Guarded([this] { PlacementStore::Store(*this, keyAboutman); });
+}
+
+void TfrmAboutMan::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormPosition::Showing(*this);
+}
+
+void TfrmAboutMan::closeEvent(QCloseEvent* event)
+{
+    if (isVisible())
+        FormClose();
+    event->accept();
+    done(2); // the close operation's modal result, mrCancel
 }

@@ -1,13 +1,45 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <QImage>
 
-// The About box (placeholder until the credits view lands).
-class TfrmAboutMan : public QDialog {
+#include <cstdint>
+
+#include "ui_aboutman.h"
+
+class QTimer;
+
+// The About box: the credits of Memo1 scroll upwards over the background picture in pbxView.
+class TfrmAboutMan : public QDialog, public Ui::TfrmAboutMan {
     Q_OBJECT
 
 public:
     explicit TfrmAboutMan(QWidget* owner);
+
+    QTimer* Timer1;
+
+    // One tick of the credits: draws a whole frame and moves the text up by one pixel.
+    void Timer1Timer();
+    void Button1Click();
+
+    std::int32_t ScrollOffset() const { return ScrollOffset_; }
+    // The drawing surface of pbxView as it was last drawn.
+    const QImage& Surface() const { return surface_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Escape does nothing: the box has no cancel button.
+    void reject() override {}
+
+private:
+    void FormCreate();
+    void FormClose();
+
+    std::int32_t ScrollOffset_ = 0;
+    QImage surface_;
+    QFont surfaceFont_;
 };
 
 extern TfrmAboutMan* frmAboutMan;
