@@ -123,7 +123,8 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
         // A silent stretch: offsets that need neither poll nor progress; only a candidate
         // among them stops it.
         if (pollFree > 0 && hooks.progressOnChange) {
-            const std::int64_t low = std::max({ i - pollFree + 1, percentage.Below() + 2, std::int64_t(1) });
+            // Offset 1 is always polled, so a cancel request is seen before the scan runs out.
+            const std::int64_t low = std::max({ i - pollFree + 1, percentage.Below() + 2, std::int64_t(2) });
             if (low <= i) {
                 const std::int32_t l = static_cast<std::int32_t>(low);
                 const std::int32_t found
@@ -139,7 +140,7 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
         const bool candidate = i <= lastRecord && bytes[i] == maxHpKey && bytes[i + 2] == hpKey;
         if (candidate && hooks.candidate)
             hooks.candidate(i);
-        if (candidate || pollFree <= 0) {
+        if (candidate || pollFree <= 0 || i == 1) {
             pollFree = hooks.poll ? std::max<std::int32_t>(hooks.poll(i), 0) : 0;
             if (flags.aborted)
                 return ScanEnd::Aborted;

@@ -30,7 +30,8 @@ enum class ScanEnd { Aborted, Rewritten, Exhausted };
 //
 // - poll returns a budget B >= 0: the next B offsets may be examined without a poll; the poll
 //   comes again after offset i-B-1 at the latest, and always right after every candidate (a
-//   candidate's poll comes with its offset, as in step 2). Steps 3 and 4 come with each poll
+//   candidate's poll comes with its offset, as in step 2), and after the last offset, 1, so a
+//   cancel request pending at the end is never lost. Steps 3 and 4 come with each poll
 //   only, so a flag set by a hook ends the scan at the next poll, which follows the candidate
 //   hook at once. A budget chosen by time is what PollPacer gives.
 // - progressOnChange true: progress is called only when the percentage differs from the one

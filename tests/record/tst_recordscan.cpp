@@ -1,0 +1,394 @@
+#include <QRegularExpression>
+#include <QTest>
+
+#include <random>
+
+#include "record/poll_pacer.h"
+#include "record/record_scan.h"
+#include "record/save_image.h"
+#include "record/stat_record.h"
+
+namespace {
+
+constexpr std::uint8_t maxHpKey = 0x11;
+constexpr std::uint8_t hpKey = 0x22;
+
+// Zeros with a record's two low HP bytes planted at each offset.
+std::vector<std::uint8_t> imageWith(int size, const QList<int>& planted)
+{
+    std::vector<std::uint8_t> image(size, 0);
+    for (int at : planted) {
+        image[at] = maxHpKey;
+        image[at + 2] = hpKey;
+    }
+    return image;
+}
+
+QString endName(ScanEnd end)
+{
+    switch (end) {
+    case ScanEnd::Aborted:
+        return "aborted";
+    case ScanEnd::Rewritten:
+        return "rewritten";
+    case ScanEnd::Exhausted:
+        return "exhausted";
+    }
+    return {};
+}
+
+// Writes down every hook call: "c<offset>", "p<offset>", "<percent>%".
+struct Recorder {
+    ScanFlags flags;
+    QStringList events;
+    QList<int> candidates;
+    QList<int> percentages;
+    // What the dialog answers per offset: "rewrite", "abort", "throw"; skip otherwise.
+    QMap<int, QString> answers;
+    // A cancel request waiting from this offset on: the first poll at or below it takes it.
+    int pollAbortAt = -1;
+    // Budgets returned by the poll; none: 0 at every poll.
+    std::function<std::int32_t(std::int32_t)> budget;
+    bool onChange = false;
+
+    ScanHooks hooks()
+    {
+        ScanHooks h;
+        h.candidate = [this](std::int32_t offset) {
+            events << QStringLiteral("c%1").arg(offset);
+            candidates << offset;
+            const QString answer = answers.value(offset);
+            if (answer == "rewrite")
+                flags.rewritten = true;
+            else if (answer == "abort")
+                flags.aborted = true;
+            else if (answer == "throw")
+                throw EConvertError("'' は有効な整数値ではありません");
+        };
+        h.poll = [this](std::int32_t offset) {
+            events << QStringLiteral("p%1").arg(offset);
+            if (offset <= pollAbortAt)
+                flags.aborted = true;
+            return budget ? budget(offset) : 0;
+        };
+        h.progress = [this](int percent) {
+            events << QStringLiteral("%1%").arg(percent);
+            percentages << percent;
+        };
+        h.progressOnChange = onChange;
+        return h;
+    }
+
+    ScanEnd run(std::vector<std::uint8_t>& image, std::uint8_t hp = hpKey, std::uint8_t maxHp = maxHpKey)
+    {
+        return RecordScan(image, hp, maxHp, flags, hooks());
+    }
+};
+
+QList<int> distinct(const QList<int>& values)
+{
+    QList<int> result;
+    for (int v : values) {
+        if (result.isEmpty() || result.back() != v)
+            result << v;
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_RecordScan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hookSequence_data();
+    void hookSequence();
+    void failureInHookLeavesScan();
+    void everyPercentageOnce();
+    void lastTwelveOffsetsNeverHandedOver();
+    void entriesModulo256FindSameOffsets();
+    void percentage64MatchesPercentage32();
+    void percentageOfLargeImage();
+    void budgetedHooksSeeSameScan_data();
+    void budgetedHooksSeeSameScan();
+};
+
+void tst_RecordScan::hookSequence_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("planted");
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<int>("pollAbortAt");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("end");
+
+    const QList<int> none;
+    QTest::newRow("size 0") << 0 << none << "" << -1 << "" << "exhausted";
+    QTest::newRow("size 1") << 1 << none << "" << -1 << "" << "exhausted";
+    QTest::newRow("size 2") << 2 << none << "" << -1 << "" << "exhausted";
+    QTest::newRow("size 3") << 3 << none << "" << -1 << "" << "exhausted";
+    QTest::newRow("size 4, no division by zero") << 4 << none << "" << -1 << "p1 100%" << "exhausted";
+    QTest::newRow("size 5") << 5 << none << "" << -1 << "p2 0% p1 100%" << "exhausted";
+    QTest::newRow("size 6") << 6 << none << "" << -1 << "p3 0% p2 50% p1 100%" << "exhausted";
+    QTest::newRow("size 7") << 7 << none << "" << -1 << "p4 0% p3 34% p2 67% p1 100%" << "exhausted";
+
+    const QString upTo3 = "p11 0% p10 10% p9 20% p8 30% p7 40% p6 50% p5 60% p4 70% p3 80% p2 90%";
+    QTest::newRow("record at 1 is the last examined")
+        << 14 << QList<int> { 1 } << "" << -1 << upTo3 + " c1 p1 100%" << "exhausted";
+    QTest::newRow("record at 0 never examined")
+        << 14 << QList<int> { 0 } << "" << -1 << upTo3 + " p1 100%" << "exhausted";
+
+    const QString upTo4 = "p13 0% p12 9% p11 17% p10 25% p9 34% p8 42% p7 50% p6 59% p5 67% p4 75%";
+    QTest::newRow("skipped candidate goes on at the next lower offset")
+        << 16 << QList<int> { 3, 2 } << "" << -1 << upTo4 + " c3 p3 84% c2 p2 92% p1 100%" << "exhausted";
+    QTest::newRow("accepted candidate ends the scan")
+        << 16 << QList<int> { 3, 2 } << "3=rewrite" << -1 << upTo4 + " c3 p3" << "rewritten";
+    QTest::newRow("second candidate accepted")
+        << 16 << QList<int> { 3, 2 } << "2=rewrite" << -1 << upTo4 + " c3 p3 84% c2 p2" << "rewritten";
+    QTest::newRow("abort in the dialog")
+        << 16 << QList<int> { 3, 2 } << "3=abort" << -1 << upTo4 + " c3 p3" << "aborted";
+    QTest::newRow("abort right after an accepted candidate")
+        << 16 << QList<int> { 3, 2 } << "3=rewrite" << 3 << upTo4 + " c3 p3" << "aborted";
+    QTest::newRow("cancel poll at a plain offset")
+        << 16 << QList<int> { 3, 2 } << "" << 10 << "p13 0% p12 9% p11 17% p10" << "aborted";
+    QTest::newRow("cancel poll at the first offset") << 16 << none << "" << 13 << "p13" << "aborted";
+    QTest::newRow("record running past the end is not handed over")
+        << 16 << QList<int> { 13, 4, 3 } << "" << -1 << upTo4 + " c3 p3 84% p2 92% p1 100%" << "exhausted";
+}
+
+void tst_RecordScan::hookSequence()
+{
+    QFETCH(int, size);
+    QFETCH(QList<int>, planted);
+    QFETCH(QString, answers);
+    QFETCH(int, pollAbortAt);
+    QFETCH(QString, expected);
+    QFETCH(QString, end);
+
+    auto image = imageWith(size, planted);
+    const auto before = image;
+    Recorder recorder;
+    for (const QString& answer : answers.split(' ', Qt::SkipEmptyParts))
+        recorder.answers[answer.section('=', 0, 0).toInt()] = answer.section('=', 1);
+    recorder.pollAbortAt = pollAbortAt;
+
+    QCOMPARE(endName(recorder.run(image)), end);
+    QCOMPARE(recorder.events.join(' '), expected);
+    QVERIFY(image == before);
+}
+
+void tst_RecordScan::failureInHookLeavesScan()
+{
+    auto image = imageWith(16, { 3, 2 });
+    Recorder recorder;
+    recorder.answers[3] = "throw";
+    QVERIFY_THROWS_EXCEPTION(EConvertError, recorder.run(image));
+    QCOMPARE(recorder.events.last(), "c3");
+    QVERIFY(!recorder.flags.rewritten);
+}
+
+void tst_RecordScan::everyPercentageOnce()
+{
+    auto image = imageWith(104, {});
+    Recorder recorder;
+    QCOMPARE(recorder.run(image), ScanEnd::Exhausted);
+    QList<int> all(101);
+    std::iota(all.begin(), all.end(), 0);
+    QCOMPARE(recorder.percentages, all);
+    QCOMPARE(recorder.events.first(), "p101");
+    QCOMPARE(recorder.events.at(recorder.events.size() - 2), "p1");
+}
+
+void tst_RecordScan::lastTwelveOffsetsNeverHandedOver()
+{
+    // Every offset passes the candidate test; only those with a whole record are handed over.
+    std::vector<std::uint8_t> image(30, 0x7E);
+    Recorder recorder;
+    QCOMPARE(recorder.run(image, 0x7E, 0x7E), ScanEnd::Exhausted);
+    QList<int> expected;
+    for (int i = 30 - 13; i >= 1; --i)
+        expected << i;
+    QCOMPARE(recorder.candidates, expected);
+    QCOMPARE(recorder.events.first(), "p27");
+}
+
+void tst_RecordScan::entriesModulo256FindSameOffsets()
+{
+    // Records whose Hp high bytes differ: 300 (2C 01) and 44 (2C 00) and 556 (2C 02).
+    std::vector<std::uint8_t> image(4096);
+    std::mt19937 random(7);
+    for (auto& byte : image)
+        byte = std::uint8_t(random() % 200 + 50);
+    const QList<int> at = { 3000, 2000, 1000, 17 };
+    for (int k = 0; k < at.size(); ++k) {
+        image[at[k]] = 0x64; // MaxHp 100
+        image[at[k] + 2] = 0x2C;
+        image[at[k] + 3] = std::uint8_t(k % 3);
+    }
+
+    QList<int> found[3];
+    const int entries[3] = { 44, 300, 556 };
+    for (int k = 0; k < 3; ++k) {
+        Recorder recorder;
+        recorder.run(image, ScanKey(entries[k]), ScanKey(100));
+        found[k] = recorder.candidates;
+    }
+    QCOMPARE(found[0], at);
+    QCOMPARE(found[1], found[0]);
+    QCOMPARE(found[2], found[0]);
+}
+
+void tst_RecordScan::percentage64MatchesPercentage32()
+{
+    // The largest size whose cursor * 100 still fits 32 bits, and a few smaller ones.
+    for (const std::int32_t size : { 21'474'840, 1'000'003, 104, 5 }) {
+        const std::int32_t n = size - 4;
+        for (std::int32_t i = n; i >= 0; --i) {
+            const std::int32_t in32 = 100 - (i * 100) / n;
+            if (ScanPercentage(i, size) != in32)
+                QFAIL(qPrintable(QStringLiteral("size %1, cursor %2").arg(size).arg(i)));
+        }
+    }
+}
+
+void tst_RecordScan::percentageOfLargeImage()
+{
+    // Past the 32-bit range of cursor * 100: still 0 first, 100 last, never decreasing.
+    const int size = 30'000'000;
+    std::vector<std::uint8_t> image(size, 0);
+    int lastPoll = -1;
+    int previous = 0;
+    bool right = true;
+    ScanFlags flags;
+    ScanHooks hooks;
+    hooks.poll = [&](std::int32_t offset) {
+        lastPoll = offset;
+        return 0;
+    };
+    hooks.progress = [&](int percent) {
+        right = right && percent == ScanPercentage(lastPoll - 1, size) && percent >= previous && percent <= 100;
+        previous = percent;
+    };
+    QCOMPARE(RecordScan(image, 1, 1, flags, hooks), ScanEnd::Exhausted);
+    QVERIFY(right);
+    QCOMPARE(ScanPercentage(size - 4, size), 0);
+    QCOMPARE(previous, 100);
+}
+
+void tst_RecordScan::budgetedHooksSeeSameScan_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<QString>("budgets");
+
+    struct {
+        int size;
+        int seed;
+    } runs[] = { { 4, 1 }, { 5, 2 }, { 16, 3 }, { 104, 4 }, { 105, 5 }, { 1000, 6 }, { 65'553, 7 }, { 1 << 20, 8 },
+                 { 3'000'001, 9 } };
+    for (const auto& run : runs) {
+        for (const char* budgets : { "none", "7", "1000", "huge", "random", "pacer" })
+            QTest::addRow("size %d seed %d budget %s", run.size, run.seed, budgets) << run.size << run.seed << budgets;
+    }
+}
+
+void tst_RecordScan::budgetedHooksSeeSameScan()
+{
+    QFETCH(int, size);
+    QFETCH(int, seed);
+    QFETCH(QString, budgets);
+
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> image(size);
+    for (auto& byte : image)
+        byte = std::uint8_t(random());
+    QList<int> planted;
+    for (int k = 0; k < 1 + size / 2000; ++k) {
+        const int at = int(random() % std::uint32_t(std::max(size - 2, 1)));
+        if (at + 2 < size) {
+            image[at] = maxHpKey;
+            image[at + 2] = hpKey;
+        }
+    }
+    // Sometimes an accepted edit, sometimes a cancel on the way, sometimes neither.
+    const int accept = (seed % 3 == 0) ? int(random() % 4) : -1;
+    const int cancelAt = (seed % 3 == 1) ? int(random() % std::uint32_t(size)) : -1;
+
+    const auto scan = [&](Recorder& recorder) {
+        auto copy = image;
+        int seen = 0;
+        ScanHooks hooks = recorder.hooks();
+        const auto record = hooks.candidate;
+        hooks.candidate = [&](std::int32_t offset) {
+            record(offset);
+            if (seen++ == accept)
+                recorder.flags.rewritten = true;
+        };
+        recorder.pollAbortAt = cancelAt;
+        return RecordScan(copy, hpKey, maxHpKey, recorder.flags, hooks);
+    };
+
+    Recorder exact;
+    const ScanEnd exactEnd = scan(exact);
+
+    Recorder fast;
+    fast.onChange = true;
+    std::mt19937 budgetRandom(seed);
+    PollPacer pacer(std::chrono::microseconds(50));
+    std::int32_t granted = 0;
+    fast.budget = [&](std::int32_t offset) -> std::int32_t {
+        if (budgets == "7")
+            granted = 7;
+        else if (budgets == "1000")
+            granted = 1000;
+        else if (budgets == "huge")
+            granted = INT32_MAX;
+        else if (budgets == "random")
+            granted = std::int32_t(budgetRandom() % 5000);
+        else if (budgets == "pacer")
+            granted = pacer.Next(offset);
+        else
+            granted = 0;
+        return granted;
+    };
+    // Polls may come late by the budget at most, and always right after a candidate.
+    int lastPoll = size - 2;
+    std::int64_t allowed = 0;
+    bool pollsInTime = true;
+    const auto budget = fast.budget;
+    fast.budget = [&](std::int32_t offset) {
+        pollsInTime = pollsInTime && lastPoll - offset <= allowed + 1;
+        lastPoll = offset;
+        allowed = budget(offset);
+        return std::int32_t(allowed);
+    };
+    const ScanEnd fastEnd = scan(fast);
+
+    QCOMPARE(endName(fastEnd), endName(exactEnd));
+    QVERIFY(pollsInTime);
+    if (cancelAt < 0) {
+        QCOMPARE(fast.candidates, exact.candidates);
+        QCOMPARE(fast.percentages, distinct(exact.percentages));
+    } else {
+        // A later poll takes the waiting cancel request: at most one more candidate comes first.
+        QCOMPARE(fast.candidates.mid(0, exact.candidates.size()), exact.candidates);
+        QVERIFY(fast.candidates.size() <= exact.candidates.size() + 1);
+        QCOMPARE(fast.percentages.mid(0, distinct(exact.percentages).size()), distinct(exact.percentages));
+    }
+    for (int k = 0; k < fast.events.size(); ++k) {
+        if (fast.events[k].startsWith('c'))
+            QCOMPARE(fast.events.value(k + 1), "p" + fast.events[k].mid(1));
+    }
+    if (budgets == "huge" && accept < 0 && cancelAt < 0) {
+        // The first offset, each candidate and offset 1: nothing else needs a poll.
+        QCOMPARE(fast.events.filter(QRegularExpression("^p")).size(),
+                 std::min<qsizetype>(size - 3, fast.candidates.size() + 2));
+    }
+    if (budgets == "none" || budgets == "7") {
+        // Small budgets leave the polls where they were, minus the skipped ones.
+        QVERIFY(fast.events.size() <= exact.events.size());
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_RecordScan)
+#include "tst_recordscan.moc"
