@@ -43,6 +43,7 @@ MAIN_MAX_HP=(184 43) # MaskEdit2: 16,16 + 136,16
 MAIN_START=(121 87)  # Button1: 26,75, 191 x 25
 MAIN_QUIT=(121 124)  # Button2: 26,110, 191 x 28
 EDIT_HP=(88 43)      # TForm9 MaskEdit1: group box 16,8 + 40,24
+ABOUT_OK=(170 280)    # TfrmAboutMan Button1: 120,268, 101 x 25
 EDIT_ABORT=(286 138)  # TForm9 Button2 書き換え中止: 236,123, 100 x 30
 
 # Waits for a visible window of $1 titled $2 other than window $3.
@@ -176,7 +177,7 @@ if [ -n "$SHOTS" ]; then
 else
     cp "$X_WORK/about-2.png" "$OUT/about-box.png"
 fi
-x_key "$about" Return
+x_click "$about" "${ABOUT_OK[@]}"
 x_window_gone "$app" "$ABOUT"
 
 log "move the main window, quit with 終了 and Yes"
