@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "record/poll_pacer.h"
 #include "record/record_scan.h"
 
@@ -95,6 +97,11 @@ BENCHMARK(BM_RecordScanExact)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Keeps each benchmark's best throughput for the ratio line.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
