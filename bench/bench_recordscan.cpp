@@ -1,18 +1,16 @@
 // The scan with the hooks the run uses, against memrchr over the same 64 MiB.
-#include <benchmark/benchmark.h>
+#include "record/poll_pacer.h"
+#include "record/record_scan.h"
 
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
-
-#include "record/poll_pacer.h"
-#include "record/record_scan.h"
+#include <vector>
 
 namespace {
 

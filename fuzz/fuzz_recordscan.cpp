@@ -1,30 +1,29 @@
 // Random images, keys and dialog answers: the scan and the record stay inside the image and
 // change nothing but the records whose edit was stored; the budgeted hooks see the same scan.
-#include <fuzzer/FuzzedDataProvider.h>
+#include "record/record_scan.h"
+#include "record/save_image.h"
+#include "record/stat_record.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <memory>
 #include <vector>
 
-#include "record/record_scan.h"
-#include "record/save_image.h"
-#include "record/stat_record.h"
-
 namespace {
 
-#define REQUIRE(condition)                                                                          \
-    do {                                                                                            \
-        if (!(condition)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition);                    \
-            std::abort();                                                                           \
-        }                                                                                           \
+#define REQUIRE(condition)                                                                                   \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition);                             \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
-const char* const sampleTexts[] = { "0", "1", "42", " 42", "42 ", "  7", "300", "999", "65535", "65536",
-                                    "-1", "", "   ", "4 2", "x", "+5", "2147483647", "2147483648" };
+const char* const sampleTexts[] = { "0", "1", "42", " 42", "42 ", "  7", "300", "999", "65535", "65536", "-1",
+    "", "   ", "4 2", "x", "+5", "2147483647", "2147483648" };
 
 enum class Answer { Skip, Accept, Abort, EditAndSkip };
 
@@ -34,7 +33,10 @@ struct Script {
     std::vector<StatTexts> texts;
     int cancelFrom = -1;
 
-    Answer answer(std::size_t n) const { return answers.empty() ? Answer::Skip : answers[n % answers.size()]; }
+    Answer answer(std::size_t n) const
+    {
+        return answers.empty() ? Answer::Skip : answers[n % answers.size()];
+    }
     const StatTexts& textsFor(std::size_t n) const { return texts[n % texts.size()]; }
 };
 
@@ -47,7 +49,7 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::uint8_t maxHpKey,
-            const Script& script, bool budgeted, std::uint32_t budgetSeed)
+    const Script& script, bool budgeted, std::uint32_t budgetSeed)
 {
     const std::int32_t size = std::int32_t(original.size());
     // Exactly size bytes on the heap, so the sanitizer sees the first byte beyond.
@@ -169,8 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     for (int k = 0; k < 3; ++k) {
         StatTexts texts;
         for (std::string& text : texts)
-            text = input.ConsumeBool() ? sampleTexts[input.ConsumeIntegralInRange<std::size_t>(0, std::size(sampleTexts) - 1)]
-                                       : std::to_string(input.ConsumeIntegralInRange(0, 999));
+            text = input.ConsumeBool()
+                ? sampleTexts[input.ConsumeIntegralInRange<std::size_t>(0, std::size(sampleTexts) - 1)]
+                : std::to_string(input.ConsumeIntegralInRange(0, 999));
         script.texts.push_back(texts);
     }
     const bool cancel = input.ConsumeIntegralInRange(0, 7) == 0;
@@ -194,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     if (std::getenv("FUZZ_TRACE")) {
         for (const Outcome* o : { &exact, &fast }) {
             std::fprintf(stderr, "end %d failed %d size %zu cancel %d candidates", int(o->end), o->failed,
-                         image.size(), script.cancelFrom);
+                image.size(), script.cancelFrom);
             for (auto c : o->candidates)
                 std::fprintf(stderr, " %d", c);
             std::fprintf(stderr, "\n");
@@ -204,8 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
         // A later poll takes the waiting cancel request: at most one more candidate comes first,
         // and only its own failure may end the scan otherwise.
         REQUIRE(fast.candidates.size() >= exact.candidates.size()
-                && fast.candidates.size() <= exact.candidates.size() + 1
-                && std::equal(exact.candidates.begin(), exact.candidates.end(), fast.candidates.begin()));
+            && fast.candidates.size() <= exact.candidates.size() + 1
+            && std::equal(exact.candidates.begin(), exact.candidates.end(), fast.candidates.begin()));
         const bool oneMore = fast.candidates.size() > exact.candidates.size();
         REQUIRE((oneMore && fast.failed) || (exact.end == fast.end && exact.failed == fast.failed));
     } else {

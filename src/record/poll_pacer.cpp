@@ -29,10 +29,10 @@ std::int32_t PollPacer::Next(std::int32_t offset)
         const std::int64_t passed = m_lastOffset - offset;
         const std::int64_t elapsed = std::max<std::int64_t>((now - m_last).count(), 1);
         const std::int64_t aim = static_cast<std::int64_t>(static_cast<double>(passed)
-                                                           * static_cast<double>(m_interval.count())
-                                                           / static_cast<double>(elapsed));
+            * static_cast<double>(m_interval.count()) / static_cast<double>(elapsed));
         // Grow at most eightfold per poll: one lucky measurement must not stretch the gap.
-        m_budget = std::clamp<std::int64_t>(aim, 1, std::min(maxBudget, std::max<std::int64_t>(m_budget, 1) * 8));
+        m_budget
+            = std::clamp<std::int64_t>(aim, 1, std::min(maxBudget, std::max<std::int64_t>(m_budget, 1) * 8));
     }
     m_last = now;
     m_lastOffset = offset;

@@ -1,10 +1,10 @@
 #include "record/record_scan.h"
 
-#include <algorithm>
-#include <bit>
-
 #include "record/save_image.h"
 #include "record/stat_record.h"
+
+#include <algorithm>
+#include <bit>
 
 #if defined(__SSE2__)
 #    include <emmintrin.h>
@@ -42,8 +42,8 @@ private:
     int m_value = 0;
 };
 
-std::int32_t findLastPairPlain(const std::uint8_t* bytes, std::int32_t low, std::int32_t high,
-                               std::uint8_t first, std::uint8_t third)
+std::int32_t findLastPairPlain(
+    const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first, std::uint8_t third)
 {
     for (std::int32_t j = high; j >= low; --j) {
         if (bytes[j] == first && bytes[j + 2] == third)
@@ -62,8 +62,8 @@ int ScanPercentage(std::int32_t cursor, std::int32_t size)
     return static_cast<int>(100 - std::int64_t(cursor) * 100 / n);
 }
 
-std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int32_t high,
-                          std::uint8_t first, std::uint8_t third)
+std::int32_t FindLastPair(
+    const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first, std::uint8_t third)
 {
 #if defined(__SSE2__)
     const __m128i a = _mm_set1_epi8(static_cast<char>(first));
@@ -104,8 +104,8 @@ std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int3
 #endif
 }
 
-ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
-                   ScanFlags& flags, const ScanHooks& hooks)
+ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
+    const ScanHooks& hooks)
 {
     if (image.size() > static_cast<std::size_t>(SaveImage::MaxSize))
         throw EImageSizeError("データが大きすぎます");
@@ -160,8 +160,8 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
     return ScanEnd::Exhausted;
 }
 
-ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
-                   const ScanHooks& hooks)
+ScanEnd RecordScan(
+    SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags, const ScanHooks& hooks)
 {
     return RecordScan(image.Bytes(), hpKey, maxHpKey, flags, hooks);
 }

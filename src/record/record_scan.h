@@ -61,14 +61,14 @@ constexpr std::uint8_t ScanKey(std::int32_t entry)
 int ScanPercentage(std::int32_t cursor, std::int32_t size);
 
 // Raises EReadError when the image was not filled completely.
-ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
-                   const ScanHooks& hooks);
+ScanEnd RecordScan(
+    SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags, const ScanHooks& hooks);
 
 // The same over plain bytes (at most INT32_MAX of them, EImageSizeError beyond).
-ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
-                   ScanFlags& flags, const ScanHooks& hooks);
+ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
+    const ScanHooks& hooks);
 
 // Highest offset j in [low, high] with bytes[j] == first and bytes[j+2] == third, or -1.
-// bytes[high+2] must exist. Exposed for the benchmark.
-std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int32_t high,
-                          std::uint8_t first, std::uint8_t third);
+// bytes[high+2] must exist. The scan's byte search, open for the fuzz target.
+std::int32_t FindLastPair(
+    const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first, std::uint8_t third);

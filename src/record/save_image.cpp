@@ -27,7 +27,7 @@ void SaveImage::Fill(std::int64_t bytesRead)
     m_filled = bytesRead == m_size;
     if (!m_filled)
         throw EReadError("ファイルの読み込みが " + IntToStr(bytesRead) + " / " + IntToStr(m_size)
-                         + " バイトで終わりました");
+            + " バイトで終わりました");
 }
 
 std::span<std::uint8_t> SaveImage::Bytes()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "record/conversion.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
-
-#include "record/conversion.h"
 
 // A size that a SaveImage cannot hold: negative, or 2 GiB and more.
 class EImageSizeError : public Exception {

@@ -49,7 +49,7 @@ StatTexts StatRecordTexts(std::span<const std::uint8_t> image, std::int64_t offs
 {
     const StatRecord r = ReadStatRecord(image, offset);
     return { FieldToText(r.Hp), FieldToText(r.MaxHp), FieldToText(r.Beam), FieldToText(r.Impact),
-             FieldToText(r.Explode), FieldToText(r.Scd), FieldToText(r.Move) };
+        FieldToText(r.Explode), FieldToText(r.Scd), FieldToText(r.Move) };
 }
 
 void StoreStatRecordTexts(std::span<std::uint8_t> image, std::int64_t offset, const StatTexts& texts)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "record/conversion.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "record/conversion.h"
 
 class SaveImage;
 

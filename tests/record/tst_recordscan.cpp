@@ -1,12 +1,11 @@
-#include <QRegularExpression>
-#include <QTest>
-
-#include <random>
-
 #include "record/poll_pacer.h"
 #include "record/record_scan.h"
 #include "record/save_image.h"
 #include "record/stat_record.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <random>
 
 namespace {
 
@@ -123,37 +122,53 @@ void tst_RecordScan::hookSequence_data()
     QTest::addColumn<QString>("end");
 
     const QList<int> none;
-    QTest::newRow("size 0") << 0 << none << "" << -1 << "" << "exhausted";
-    QTest::newRow("size 1") << 1 << none << "" << -1 << "" << "exhausted";
-    QTest::newRow("size 2") << 2 << none << "" << -1 << "" << "exhausted";
-    QTest::newRow("size 3") << 3 << none << "" << -1 << "" << "exhausted";
-    QTest::newRow("size 4, no division by zero") << 4 << none << "" << -1 << "p1 100%" << "exhausted";
-    QTest::newRow("size 5") << 5 << none << "" << -1 << "p2 0% p1 100%" << "exhausted";
-    QTest::newRow("size 6") << 6 << none << "" << -1 << "p3 0% p2 50% p1 100%" << "exhausted";
-    QTest::newRow("size 7") << 7 << none << "" << -1 << "p4 0% p3 34% p2 67% p1 100%" << "exhausted";
+    QTest::newRow("size 0") << 0 << none << "" << -1 << ""
+                            << "exhausted";
+    QTest::newRow("size 1") << 1 << none << "" << -1 << ""
+                            << "exhausted";
+    QTest::newRow("size 2") << 2 << none << "" << -1 << ""
+                            << "exhausted";
+    QTest::newRow("size 3") << 3 << none << "" << -1 << ""
+                            << "exhausted";
+    QTest::newRow("size 4, no division by zero") << 4 << none << "" << -1 << "p1 100%"
+                                                 << "exhausted";
+    QTest::newRow("size 5") << 5 << none << "" << -1 << "p2 0% p1 100%"
+                            << "exhausted";
+    QTest::newRow("size 6") << 6 << none << "" << -1 << "p3 0% p2 50% p1 100%"
+                            << "exhausted";
+    QTest::newRow("size 7") << 7 << none << "" << -1 << "p4 0% p3 34% p2 67% p1 100%"
+                            << "exhausted";
 
     const QString upTo3 = "p11 0% p10 10% p9 20% p8 30% p7 40% p6 50% p5 60% p4 70% p3 80% p2 90%";
     QTest::newRow("record at 1 is the last examined")
-        << 14 << QList<int> { 1 } << "" << -1 << upTo3 + " c1 p1 100%" << "exhausted";
-    QTest::newRow("record at 0 never examined")
-        << 14 << QList<int> { 0 } << "" << -1 << upTo3 + " p1 100%" << "exhausted";
+        << 14 << QList<int> { 1 } << "" << -1 << upTo3 + " c1 p1 100%"
+        << "exhausted";
+    QTest::newRow("record at 0 never examined") << 14 << QList<int> { 0 } << "" << -1 << upTo3 + " p1 100%"
+                                                << "exhausted";
 
     const QString upTo4 = "p13 0% p12 9% p11 17% p10 25% p9 34% p8 42% p7 50% p6 59% p5 67% p4 75%";
     QTest::newRow("skipped candidate goes on at the next lower offset")
-        << 16 << QList<int> { 3, 2 } << "" << -1 << upTo4 + " c3 p3 84% c2 p2 92% p1 100%" << "exhausted";
+        << 16 << QList<int> { 3, 2 } << "" << -1 << upTo4 + " c3 p3 84% c2 p2 92% p1 100%"
+        << "exhausted";
     QTest::newRow("accepted candidate ends the scan")
-        << 16 << QList<int> { 3, 2 } << "3=rewrite" << -1 << upTo4 + " c3 p3" << "rewritten";
+        << 16 << QList<int> { 3, 2 } << "3=rewrite" << -1 << upTo4 + " c3 p3"
+        << "rewritten";
     QTest::newRow("second candidate accepted")
-        << 16 << QList<int> { 3, 2 } << "2=rewrite" << -1 << upTo4 + " c3 p3 84% c2 p2" << "rewritten";
-    QTest::newRow("abort in the dialog")
-        << 16 << QList<int> { 3, 2 } << "3=abort" << -1 << upTo4 + " c3 p3" << "aborted";
+        << 16 << QList<int> { 3, 2 } << "2=rewrite" << -1 << upTo4 + " c3 p3 84% c2 p2"
+        << "rewritten";
+    QTest::newRow("abort in the dialog") << 16 << QList<int> { 3, 2 } << "3=abort" << -1 << upTo4 + " c3 p3"
+                                         << "aborted";
     QTest::newRow("abort right after an accepted candidate")
-        << 16 << QList<int> { 3, 2 } << "3=rewrite" << 3 << upTo4 + " c3 p3" << "aborted";
+        << 16 << QList<int> { 3, 2 } << "3=rewrite" << 3 << upTo4 + " c3 p3"
+        << "aborted";
     QTest::newRow("cancel poll at a plain offset")
-        << 16 << QList<int> { 3, 2 } << "" << 10 << "p13 0% p12 9% p11 17% p10" << "aborted";
-    QTest::newRow("cancel poll at the first offset") << 16 << none << "" << 13 << "p13" << "aborted";
+        << 16 << QList<int> { 3, 2 } << "" << 10 << "p13 0% p12 9% p11 17% p10"
+        << "aborted";
+    QTest::newRow("cancel poll at the first offset") << 16 << none << "" << 13 << "p13"
+                                                     << "aborted";
     QTest::newRow("record running past the end is not handed over")
-        << 16 << QList<int> { 13, 4, 3 } << "" << -1 << upTo4 + " c3 p3 84% p2 92% p1 100%" << "exhausted";
+        << 16 << QList<int> { 13, 4, 3 } << "" << -1 << upTo4 + " c3 p3 84% p2 92% p1 100%"
+        << "exhausted";
 }
 
 void tst_RecordScan::hookSequence()
@@ -266,7 +281,8 @@ void tst_RecordScan::percentageOfLargeImage()
         return 0;
     };
     hooks.progress = [&](int percent) {
-        right = right && percent == ScanPercentage(lastPoll - 1, size) && percent >= previous && percent <= 100;
+        right
+            = right && percent == ScanPercentage(lastPoll - 1, size) && percent >= previous && percent <= 100;
         previous = percent;
     };
     QCOMPARE(RecordScan(image, 1, 1, flags, hooks), ScanEnd::Exhausted);
@@ -284,11 +300,12 @@ void tst_RecordScan::budgetedHooksSeeSameScan_data()
     struct {
         int size;
         int seed;
-    } runs[] = { { 4, 1 }, { 5, 2 }, { 16, 3 }, { 104, 4 }, { 105, 5 }, { 1000, 6 }, { 65'553, 7 }, { 1 << 20, 8 },
-                 { 3'000'001, 9 } };
+    } runs[] = { { 4, 1 }, { 5, 2 }, { 16, 3 }, { 104, 4 }, { 105, 5 }, { 1000, 6 }, { 65'553, 7 },
+        { 1 << 20, 8 }, { 3'000'001, 9 } };
     for (const auto& run : runs) {
         for (const char* budgets : { "none", "7", "1000", "huge", "random", "pacer" })
-            QTest::addRow("size %d seed %d budget %s", run.size, run.seed, budgets) << run.size << run.seed << budgets;
+            QTest::addRow("size %d seed %d budget %s", run.size, run.seed, budgets)
+                << run.size << run.seed << budgets;
     }
 }
 
@@ -382,7 +399,7 @@ void tst_RecordScan::budgetedHooksSeeSameScan()
     if (budgets == "huge" && accept < 0 && cancelAt < 0) {
         // The first offset, each candidate and offset 1: nothing else needs a poll.
         QCOMPARE(fast.events.filter(QRegularExpression("^p")).size(),
-                 std::min<qsizetype>(size - 3, fast.candidates.size() + 2));
+            std::min<qsizetype>(size - 3, fast.candidates.size() + 2));
     }
     if (budgets == "none" || budgets == "7") {
         // Small budgets leave the polls where they were, minus the skipped ones.

@@ -1,7 +1,7 @@
-#include <QTest>
-
 #include "record/record_scan.h"
 #include "record/save_image.h"
+
+#include <QTest>
 
 class tst_SaveImage : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include <QTest>
-
 #include "record/save_image.h"
 #include "record/stat_record.h"
+
+#include <QTest>
 
 namespace {
 
@@ -104,8 +104,8 @@ void tst_StatRecord::readOutsideImage()
     const auto before = data;
     QVERIFY_THROWS_EXCEPTION(ERangeError, ReadStatRecord(data, offset));
     QVERIFY_THROWS_EXCEPTION(ERangeError, StatRecordTexts(data, offset));
-    QVERIFY_THROWS_EXCEPTION(ERangeError,
-                             StoreStatRecordTexts(data, offset, { "1", "1", "1", "1", "1", "1", "1" }));
+    QVERIFY_THROWS_EXCEPTION(
+        ERangeError, StoreStatRecordTexts(data, offset, { "1", "1", "1", "1", "1", "1", "1" }));
     QVERIFY(data == before);
 }
 
@@ -164,12 +164,10 @@ void tst_StatRecord::store_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("unchanged") << QStringList { "100", "300", "10", "11", "12", "13", "3" } << example;
-    QTest::newRow("300 into IMPACT stores 2C")
-        << QStringList { "100", "300", "10", "300", "12", "13", "3" }
-        << QByteArray("2C01 6400 0A 77 2C 77 0C 77 0D 77 03");
-    QTest::newRow("every field, mask blanks")
-        << QStringList { "999", "  1", "99 ", "256", " 0 ", "255", "16" }
-        << QByteArray("0100 E703 63 77 00 77 00 77 FF 77 10");
+    QTest::newRow("300 into IMPACT stores 2C") << QStringList { "100", "300", "10", "300", "12", "13", "3" }
+                                               << QByteArray("2C01 6400 0A 77 2C 77 0C 77 0D 77 03");
+    QTest::newRow("every field, mask blanks") << QStringList { "999", "  1", "99 ", "256", " 0 ", "255",
+        "16" } << QByteArray("0100 E703 63 77 00 77 00 77 FF 77 10");
 }
 
 void tst_StatRecord::store()
@@ -181,7 +179,7 @@ void tst_StatRecord::store()
     auto data = bytes("EEEE" + example + "DDDD");
     StoreStatRecordTexts(data, 2, ::texts(texts));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(data.data()), int(data.size())).toHex(),
-             ("EEEE" + expected.replace(" ", "") + "DDDD").toLower());
+        ("EEEE" + expected.replace(" ", "") + "DDDD").toLower());
 }
 
 void tst_StatRecord::storeFailsPartway_data()
@@ -190,12 +188,10 @@ void tst_StatRecord::storeFailsPartway_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("Hp fails: nothing stored") << QStringList { "", "1", "2", "3", "4", "5", "6" } << example;
-    QTest::newRow("Beam fails: new Hp and MaxHp only")
-        << QStringList { "500", "600", "4 2", "3", "4", "5", "6" }
-        << QByteArray("5802 F401 0A 77 0B 77 0C 77 0D 77 03");
-    QTest::newRow("Move fails: all but Move")
-        << QStringList { "1", "2", "3", "4", "5", "6", "x" }
-        << QByteArray("0200 0100 03 77 04 77 05 77 06 77 03");
+    QTest::newRow("Beam fails: new Hp and MaxHp only") << QStringList { "500", "600", "4 2", "3", "4", "5",
+        "6" } << QByteArray("5802 F401 0A 77 0B 77 0C 77 0D 77 03");
+    QTest::newRow("Move fails: all but Move") << QStringList { "1", "2", "3", "4", "5", "6", "x" }
+                                              << QByteArray("0200 0100 03 77 04 77 05 77 06 77 03");
 }
 
 void tst_StatRecord::storeFailsPartway()
@@ -213,7 +209,8 @@ void tst_StatRecord::unfilledImageRefused()
     SaveImage image(13);
     std::memset(image.Block(), 0, 13);
     QVERIFY_THROWS_EXCEPTION(EReadError, ReadStatRecord(image, 0));
-    QVERIFY_THROWS_EXCEPTION(EReadError, StoreStatRecordTexts(image, 0, { "1", "1", "1", "1", "1", "1", "1" }));
+    QVERIFY_THROWS_EXCEPTION(
+        EReadError, StoreStatRecordTexts(image, 0, { "1", "1", "1", "1", "1", "1", "1" }));
     image.Fill(13);
     QCOMPARE(ReadStatRecord(image, 0), StatRecord {});
     StoreStatRecordTexts(image, 0, { "1", "2", "3", "4", "5", "6", "7" });
