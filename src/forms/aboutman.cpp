@@ -15,6 +15,13 @@
 
 TfrmAboutMan* frmAboutMan = nullptr;
 
+// The pictures and the icon are compiled into this static library; referencing them here keeps the
+// linker from dropping them from the program (the main window always links the About box).
+static const bool resourcesRegistered = [] {
+    Q_INIT_RESOURCE(resources);
+    return true;
+}();
+
 // The layout is designed at 96 pixels per inch; font heights and sizes convert at that rate.
 static constexpr int designPpi = 96;
 

@@ -316,8 +316,8 @@ bool saveHive(const Hive& hive, QString* why)
 bool isBlankLine(const QString& raw)
 {
     QStringView text(raw);
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
+    if (text.endsWith(u'\n'))
+        text.chop(text.endsWith(u"\r\n") ? 2 : 1);
     return text.sliced(text.lastIndexOf(u'\n') + 1).trimmed().isEmpty();
 }
 

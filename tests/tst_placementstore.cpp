@@ -1,0 +1,321 @@
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "forms/aboutman.h"
+#include "forms/unit8.h"
+#include "forms/unit9.h"
+#include "modal.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/form_position.h"
+#include "platform/registry.h"
+#include "settings/placement_store.h"
+
+using namespace Qt::StringLiterals;
+
+// The four values as stored; a missing one is left out of the key.
+struct Stored {
+    QRect bounds;
+    bool all = true;
+};
+
+static QRect readPlacement(const QString& key)
+{
+    TRegistry registry;
+    if (!registry.OpenKey(key, false))
+        return {};
+    const int top = registry.ReadInteger(u"Top"_s);
+    const int left = registry.ReadInteger(u"Left"_s);
+    return QRect(left, top, registry.ReadInteger(u"Width"_s), registry.ReadInteger(u"Height"_s));
+}
+
+static QPoint centredFor(QSize outer)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return {std::max(0, (screen.width() - outer.width()) / 2), std::max(0, (screen.height() - outer.height()) / 2)};
+}
+
+static void setOuter(QWidget& window, QRect outer)
+{
+    FormPosition::SetTop(window, outer.top());
+    FormPosition::SetLeft(window, outer.left());
+    FormPosition::SetWidth(window, outer.width());
+    FormPosition::SetHeight(window, outer.height());
+    FormPosition::Set(window, poDesigned);
+}
+
+class tst_PlacementStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void restore_data();
+    void restore();
+    void storeWritesOuterBounds();
+    void closingWithoutMovingWritesTheSameAgain();
+    void minimisedStoresNormalRectangle();
+    void maximisedOpensNormalWithThatRectangle();
+    void failedStoreIsReportedAndWindowCloses_data();
+    void failedStoreIsReportedAndWindowCloses();
+    void aboutBoxKeepsItsPlacement();
+    void editDialogOpensWhereThePreviousWasLeft();
+
+private:
+    void writeHive(const QByteArray& body);
+    std::unique_ptr<QTemporaryDir> config_;
+    QSize designed_;
+};
+
+void tst_PlacementStore::initTestCase()
+{
+    static TApplication application;
+    Application = &application;
+    InstallFontSubstitutions();
+    config_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+    // The designed outer size: the client area with the frame that showing adds.
+    TForm8 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.frameGeometry() != form.geometry());
+    designed_ = form.frameGeometry().size();
+}
+
+void tst_PlacementStore::init()
+{
+    config_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(config_->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+}
+
+void tst_PlacementStore::cleanup()
+{
+    Form8 = nullptr;
+}
+
+void tst_PlacementStore::writeHive(const QByteArray& body)
+{
+    QVERIFY(QDir().mkpath(config_->filePath(u"veldanox-edit"_s)));
+    QFile file(TRegistry::HivePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+               + body);
+}
+
+void tst_PlacementStore::restore_data()
+{
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QRect>("expected"); // an empty position means centred
+    QTest::addColumn<bool>("centred");
+
+    const QByteArray top = "\"Top\"=dword:00000028\r\n"; // 40
+    const QByteArray left = "\"Left\"=dword:0000001e\r\n"; // 30
+    const QByteArray width = "\"Width\"=dword:0000012c\r\n"; // 300
+    const QByteArray height = "\"Height\"=dword:000000fa\r\n"; // 250
+    const QSize d = designed_;
+    QTest::newRow("no key") << QByteArray("-") << QRect(QPoint(), d) << true;
+    QTest::newRow("all four") << top + left + width + height << QRect(30, 40, 300, 250) << false;
+    QTest::newRow("order does not matter") << height + width + left + top << QRect(30, 40, 300, 250) << false;
+    QTest::newRow("only Top and Left") << top + left << QRect(QPoint(), d) << true;
+    QTest::newRow("Height missing") << top + left + width << QRect(QPoint(), QSize(300, d.height())) << true;
+    QTest::newRow("Left is text") << top + "\"Left\"=\"30\"\r\n" + width + height << QRect(QPoint(), d) << true;
+    QTest::newRow("Width of 8 bytes") << top + left + "\"Width\"=hex(b):2c,01,00,00,00,00,00,00\r\n" + height
+                                      << QRect(QPoint(), d) << true;
+    QTest::newRow("Height as raw bytes") << top + left + width + "\"Height\"=hex:fa,00,00,00\r\n"
+                                         << QRect(QPoint(), QSize(300, d.height())) << true;
+    QTest::newRow("Left -5000") << top + "\"Left\"=dword:ffffec78\r\n" + width + height
+                                << QRect(-5000, 40, 300, 250) << false;
+}
+
+void tst_PlacementStore::restore()
+{
+    QFETCH(QByteArray, values);
+    QFETCH(QRect, expected);
+    QFETCH(bool, centred);
+    if (values != "-")
+        writeHive(values);
+
+    TForm8 form;
+    QCOMPARE(FormPosition::Get(form), centred ? poScreenCenter : poDesigned);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (centred)
+        expected.moveTopLeft(centredFor(expected.size()));
+    QCOMPARE(form.frameGeometry(), expected);
+    QCOMPARE(FormPosition::Get(form), poDesigned);
+    QVERIFY(!form.isMaximized());
+}
+
+void tst_PlacementStore::storeWritesOuterBounds()
+{
+    TForm8 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    FormPosition::SetLeft(form, 17);
+    FormPosition::SetWidth(form, 333);
+    QCOMPARE(form.frameGeometry().size(), QSize(333, designed_.height())); // the others stay
+    PlacementStore::Store(form, keyUnit8);
+    QCOMPARE(readPlacement(keyUnit8), form.frameGeometry());
+    QCOMPARE(readPlacement(keyUnit8).left(), 17);
+}
+
+void tst_PlacementStore::closingWithoutMovingWritesTheSameAgain()
+{
+    writeHive("\"Top\"=dword:00000028\r\n\"Left\"=dword:ffffec78\r\n\"Width\"=dword:0000012c\r\n"
+              "\"Height\"=dword:000000fa\r\n");
+    {
+        TForm8 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.close(); // FormClose
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(readPlacement(keyUnit8), QRect(-5000, 40, 300, 250));
+}
+
+void tst_PlacementStore::minimisedStoresNormalRectangle()
+{
+    TForm8 form;
+    FormPosition::Set(form, poDesigned);
+    setOuter(form, QRect(30, 40, 300, 250));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.showMinimized();
+    QTRY_VERIFY(form.isMinimized());
+    form.close();
+    QCOMPARE(form.frameGeometry().size(), QSize(300, 250));
+    QCOMPARE(readPlacement(keyUnit8), QRect(30, 40, 300, 250));
+}
+
+void tst_PlacementStore::maximisedOpensNormalWithThatRectangle()
+{
+    QRect maximised;
+    {
+        TForm8 form;
+        FormPosition::Set(form, poDesigned);
+        setOuter(form, QRect(30, 40, 300, 250));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.showMaximized();
+        QTRY_VERIFY(form.isMaximized());
+        QTRY_VERIFY(form.frameGeometry() != QRect(30, 40, 300, 250));
+        maximised = form.frameGeometry();
+        form.close();
+    }
+    QCOMPARE(readPlacement(keyUnit8), maximised);
+    TForm8 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.isMaximized());
+    QCOMPARE(form.frameGeometry(), maximised);
+}
+
+void tst_PlacementStore::failedStoreIsReportedAndWindowCloses_data()
+{
+    QTest::addColumn<QString>("blocker");
+    // Tests may run as root, where permissions stop nothing: block the path with things instead.
+    QTest::newRow("program folder is a file") << u"veldanox-edit"_s;
+    QTest::newRow("hive is a folder") << u"veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s;
+}
+
+void tst_PlacementStore::failedStoreIsReportedAndWindowCloses()
+{
+    QFETCH(QString, blocker);
+    if (blocker.contains(u'/'))
+        QVERIFY(QDir().mkpath(config_->filePath(blocker)));
+    else
+        QVERIFY(QFile(config_->filePath(blocker)).open(QIODevice::WriteOnly));
+
+    TForm8 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, PlacementStore::Store(form, keyUnit8));
+
+    int boxes = 0;
+    SeenBox seen;
+    whenModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++boxes;
+            seen = {box->text(), box->windowTitle(), box->icon(), int(box->standardButtons())};
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(boxes, 1);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.caption, Application->Title());
+    QVERIFY2(seen.text.contains(u"\"Top\""_s) && seen.text.endsWith(u'.'), qPrintable(seen.text));
+}
+
+void tst_PlacementStore::aboutBoxKeepsItsPlacement()
+{
+    QRect outer;
+    {
+        TfrmAboutMan box(nullptr);
+        whenModal([&outer](QWidget* modal) {
+            FormPosition::SetLeft(*modal, 5);
+            FormPosition::SetTop(*modal, 6);
+            outer = modal->frameGeometry();
+            static_cast<TfrmAboutMan*>(modal)->Button1->click();
+        });
+        QCOMPARE(box.exec(), 2);
+        QCOMPARE(box.size(), QSize(344, 302));
+    }
+    QCOMPARE(outer.topLeft(), QPoint(5, 6));
+    QCOMPARE(readPlacement(keyAboutman), outer);
+
+    // A stored size is set on the fixed box too, which stays fixed.
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(keyAboutman, false));
+    registry.WriteInteger(u"Width"_s, 400);
+    registry.WriteInteger(u"Height"_s, 320);
+    TfrmAboutMan box(nullptr);
+    QCOMPARE(FormPosition::Get(box), poDesigned);
+    whenModal([&outer](QWidget* modal) {
+        outer = modal->frameGeometry();
+        modal->close(); // the close box
+    });
+    QCOMPARE(box.exec(), 2);
+    QCOMPARE(outer, QRect(5, 6, 400, 320));
+    QCOMPARE(box.minimumSize(), box.maximumSize());
+    QCOMPARE(readPlacement(keyAboutman), QRect(5, 6, 400, 320));
+}
+
+void tst_PlacementStore::editDialogOpensWhereThePreviousWasLeft()
+{
+    TForm8 main;
+    QPoint centre;
+    {
+        TForm9 first(&main);
+        whenModal([&](QWidget* modal) {
+            centre = modal->frameGeometry().topLeft();
+            modal->move(21, 34); // where the user leaves it
+            static_cast<TForm9*>(modal)->Button3->click();
+        });
+        QCOMPARE(first.exec(), 5);
+    }
+    QCOMPARE(centre, centredFor(QSize(358, 263)));
+    TForm9 next(&main);
+    QPoint opened;
+    whenModal([&](QWidget* modal) {
+        opened = modal->frameGeometry().topLeft();
+        modal->close();
+    });
+    QCOMPARE(next.exec(), 2);
+    QCOMPARE(opened, QPoint(21, 34));
+    QCOMPARE(readPlacement(keyUnit9).topLeft(), QPoint(21, 34));
+}
+
+QTEST_MAIN(tst_PlacementStore)
+#include "tst_placementstore.moc"

@@ -1,0 +1,262 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <memory>
+
+#include "platform/registry.h"
+
+using namespace Qt::StringLiterals;
+
+static const QString key = u"SOFTWARE\\TALQEN\\VELDANOX\\UNIT8"_s;
+
+static QByteArray hive(const QByteArray& body)
+{
+    return "Windows Registry Editor Version 5.00\r\n\r\n" + body;
+}
+
+class tst_Registry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void hivePathFollowsConfigHome();
+    void dwordRoundTrip_data();
+    void dwordRoundTrip();
+    void readInteger_data();
+    void readInteger();
+    void readIntegerMissing_data();
+    void readIntegerMissing();
+    void openKey();
+    void writeWithoutKeyRaises();
+    void unknownKeysSurviveAStore();
+    void unparseableHiveIsLeftAsItWas_data();
+    void unparseableHiveIsLeftAsItWas();
+    void unwritableConfig_data();
+    void unwritableConfig();
+
+private:
+    void writeHive(const QByteArray& bytes);
+    QByteArray readHive() const;
+
+    std::unique_ptr<QTemporaryDir> config_;
+};
+
+void tst_Registry::init()
+{
+    config_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(config_->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+}
+
+void tst_Registry::writeHive(const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(config_->filePath(u"veldanox-edit"_s)));
+    QFile file(TRegistry::HivePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray tst_Registry::readHive() const
+{
+    QFile file(TRegistry::HivePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_Registry::hivePathFollowsConfigHome()
+{
+    QCOMPARE(TRegistry::HivePath(), config_->path() + u"/veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s);
+}
+
+void tst_Registry::dwordRoundTrip_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("123") << 123 << QByteArray("\"Top\"=dword:0000007b\r\n");
+    QTest::newRow("zero") << 0 << QByteArray("\"Top\"=dword:00000000\r\n");
+    QTest::newRow("-5000") << -5000 << QByteArray("\"Top\"=dword:ffffec78\r\n");
+    QTest::newRow("largest") << INT_MAX << QByteArray("\"Top\"=dword:7fffffff\r\n");
+    QTest::newRow("smallest") << INT_MIN << QByteArray("\"Top\"=dword:80000000\r\n");
+}
+
+void tst_Registry::dwordRoundTrip()
+{
+    QFETCH(int, value);
+    QFETCH(QByteArray, line);
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(key, true));
+        registry.WriteInteger(u"Top"_s, value);
+        registry.CloseKey();
+    }
+    QCOMPARE(readHive(), hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n" + line + "\r\n"));
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, false));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), value);
+}
+
+void tst_Registry::readInteger_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("dword") << QByteArray("\"Top\"=dword:0000007b") << 123;
+    QTest::newRow("upper-case digits") << QByteArray("\"Top\"=dword:FFFFEC78") << -5000;
+    QTest::newRow("REG_DWORD as hex(4)") << QByteArray("\"Top\"=hex(4):7b,00,00,00") << 123;
+    QTest::newRow("name in another case") << QByteArray("\"TOP\"=dword:00000001") << 1;
+    QTest::newRow("the later of two") << QByteArray("\"Top\"=dword:00000001\r\n\"Top\"=dword:00000002") << 2;
+}
+
+void tst_Registry::readInteger()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+    writeHive(hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n" + value + "\r\n"));
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, false));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), expected);
+}
+
+void tst_Registry::readIntegerMissing_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("no such value") << QByteArray("\"Left\"=dword:0000007b");
+    QTest::newRow("string") << QByteArray("\"Top\"=\"123\"");
+    QTest::newRow("binary, 4 bytes") << QByteArray("\"Top\"=hex:7b,00,00,00");
+    QTest::newRow("qword, 8 bytes") << QByteArray("\"Top\"=hex(b):7b,00,00,00,00,00,00,00");
+    QTest::newRow("REG_DWORD of 8 bytes") << QByteArray("\"Top\"=hex(4):7b,00,00,00,00,00,00,00");
+    QTest::newRow("REG_DWORD of 2 bytes") << QByteArray("\"Top\"=hex(4):7b,00");
+    QTest::newRow("big-endian dword") << QByteArray("\"Top\"=hex(5):00,00,00,7b");
+    QTest::newRow("default value only") << QByteArray("@=dword:0000007b");
+}
+
+void tst_Registry::readIntegerMissing()
+{
+    QFETCH(QByteArray, value);
+    writeHive(hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n" + value + "\r\n"));
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, false));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.ReadInteger(u"Top"_s));
+}
+
+void tst_Registry::openKey()
+{
+    TRegistry registry;
+    QVERIFY(!registry.OpenKey(key, false));
+    QVERIFY(!registry.HasCurrentKey());
+    QVERIFY(!QFile::exists(TRegistry::HivePath())); // looking creates nothing
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.ReadInteger(u"Top"_s));
+
+    // Created at once, before any value is written.
+    QVERIFY(registry.OpenKey(key, true));
+    QVERIFY(readHive().contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"));
+    registry.CloseKey();
+    QVERIFY(!registry.HasCurrentKey());
+
+    QVERIFY(registry.OpenKey(u"software\\talqen\\veldanox\\unit8"_s, false)); // keys ignore case
+    QVERIFY(registry.OpenKey(u"\\SOFTWARE\\TALQEN"_s, false)); // a parent exists with its child
+    QVERIFY(registry.OpenKey(u"VELDANOX"_s, false)); // relative to the open key
+    QCOMPARE(registry.CurrentPath(), u"SOFTWARE\\TALQEN\\VELDANOX"_s);
+    QVERIFY(!registry.OpenKey(u"SOFTWARE\\\\TALQEN"_s, false));
+    QVERIFY(!registry.HasCurrentKey()); // a failed open leaves no key open
+}
+
+void tst_Registry::writeWithoutKeyRaises()
+{
+    TRegistry registry;
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 1));
+    QVERIFY(!registry.OpenKey(key, false));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 1));
+    QVERIFY(!QFile::exists(TRegistry::HivePath()));
+}
+
+void tst_Registry::unknownKeysSurviveAStore()
+{
+    const QByteArray before = hive("; kept by hand\r\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n"
+                                   "\"Name\"=\"a \\\"quoted\\\" text\"\r\n"
+                                   "\"Blob\"=hex:01,02,03,\\\r\n"
+                                   "  04,05\r\n"
+                                   "@=dword:00000009\r\n"
+                                   "\r\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                                   "\"Top\"=\"text\"\r\n"
+                                   "\"Extra\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+                                   "\r\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Last]\r\n"
+                                   "\"x\"=dword:00000001");
+    writeHive(before);
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, true));
+    registry.WriteInteger(u"Top"_s, 123); // replaces a string of the same name
+    registry.WriteInteger(u"Left"_s, -5000);
+    QVERIFY(registry.OpenKey(u"\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT9"_s, true));
+    registry.WriteInteger(u"Top"_s, 7);
+    registry.CloseKey();
+
+    QByteArray expected = before;
+    expected.replace("\"Top\"=\"text\"\r\n\"Extra\"=hex(b):01,00,00,00,00,00,00,00\r\n",
+                     "\"Top\"=dword:0000007b\r\n\"Extra\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+                     "\"Left\"=dword:ffffec78\r\n");
+    expected += "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT9]\r\n\"Top\"=dword:00000007\r\n\r\n";
+    QCOMPARE(readHive(), expected);
+    QVERIFY(registry.OpenKey(u"\\SOFTWARE\\Other"_s, false));
+    QCOMPARE(registry.ReadInteger(QString()), 9);
+}
+
+void tst_Registry::unparseableHiveIsLeftAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray unit8 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n";
+    QTest::newRow("no format line") << QByteArray(unit8 + "\"Top\"=dword:0000007b\r\n");
+    QTest::newRow("another format") << QByteArray("REGEDIT5\r\n" + unit8);
+    QTest::newRow("value without a key") << hive("\"Top\"=dword:0000007b\r\n" + unit8);
+    QTest::newRow("short dword") << hive(unit8 + "\"Top\"=dword:7b\r\n");
+    QTest::newRow("unknown type") << hive(unit8 + "\"Top\"=float:1.0\r\n");
+    QTest::newRow("unclosed name") << hive(unit8 + "\"Top=dword:0000007b\r\n");
+    QTest::newRow("bad hex byte") << hive(unit8 + "\"Top\"=hex:7g\r\n");
+    QTest::newRow("hex continued past the end") << hive(unit8 + "\"Top\"=hex:7b,\\\r\n");
+    QTest::newRow("another root") << hive("[HKEY_CURRENT_USER\\Software]\r\n");
+    QTest::newRow("key deletion") << hive("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN]\r\n");
+    QTest::newRow("unclosed key") << hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\r\n");
+    QTest::newRow("not UTF-8") << hive(unit8 + "\"Top\"=\"\xff\xfe\"\r\n\"Left\"=dword:00000001\r\n");
+}
+
+void tst_Registry::unparseableHiveIsLeftAsItWas()
+{
+    QFETCH(QByteArray, bytes);
+    writeHive(bytes);
+    TRegistry registry;
+    QVERIFY(!registry.OpenKey(key, false));
+    QVERIFY(!registry.OpenKey(key, true));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 1));
+    QCOMPARE(readHive(), bytes);
+    QCOMPARE(QDir(config_->filePath(u"veldanox-edit"_s)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void tst_Registry::unwritableConfig_data()
+{
+    QTest::addColumn<QString>("blocker");
+    // Tests may run as root, where permissions stop nothing: block the path with things instead.
+    QTest::newRow("program folder is a file") << u"veldanox-edit"_s;
+    QTest::newRow("hive is a folder") << u"veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s;
+}
+
+void tst_Registry::unwritableConfig()
+{
+    QFETCH(QString, blocker);
+    if (blocker.contains(u'/'))
+        QVERIFY(QDir().mkpath(config_->filePath(blocker)));
+    else
+        QVERIFY(QFile(config_->filePath(blocker)).open(QIODevice::WriteOnly));
+
+    TRegistry registry;
+    QVERIFY(!registry.OpenKey(key, false));
+    QVERIFY(!registry.OpenKey(key, true));
+    QVERIFY(!registry.HasCurrentKey());
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 1));
+}
+
+QTEST_GUILESS_MAIN(tst_Registry)
+#include "tst_registry.moc"
