@@ -46,8 +46,24 @@ fail() {
     exit 1
 }
 
+# A failed check after which the rest of the script still means something: report it, go on,
+# and fail at the end.
+X_SOFT_FAILURES=0
+soft_fail() {
+    echo "FAIL (going on): $*" >&2
+    X_SOFT_FAILURES=$((X_SOFT_FAILURES + 1))
+    local shot="$X_WORK/failure-$(date +%H%M%S)-$RANDOM.png"
+    import -window root "$shot" 2>/dev/null && echo "  screenshot: $shot" >&2
+    return 0
+}
+
 x_cleanup() {
     local rc=$?
+    if [ "$rc" = 0 ] && [ "$X_SOFT_FAILURES" != 0 ]; then
+        echo "FAIL: $X_SOFT_FAILURES check(s) failed, see above" >&2
+        rc=1
+        : >"$X_WORK/failed"
+    fi
     if [ "$rc" != 0 ] && [ ! -e "$X_WORK/failed" ]; then
         echo "FAIL: exit code $rc" >&2
         x_dump || true

@@ -27,7 +27,20 @@ x_alive "$first" || fail "the first instance died"
 [ "$(x_count "$first" "$MAIN")" = 1 ] || fail "the first instance lost its main window"
 [ "$(config_state)" = "$before" ] || fail "the refused instance changed the configuration"
 
-log "kill -9 the first, then start again"
+log "the running instance ends while a notice is still up: a further start runs at once"
+x_start_app waiting
+notice=$(x_window "$waiting" "$NOTICE")
+kill -9 "$first"
+x_wait_exit "$first" code
+x_start_app next
+x_window "$next" "$MAIN" >/dev/null
+x_alive "$waiting" || fail "the refused instance ended before its notice was answered"
+x_key "$notice" Return
+x_wait_exit "$waiting" code
+[ "$code" = 0 ] || fail "the refused instance ended with $code, not 0"
+first=$next
+
+log "kill -9 the running instance, then start again"
 kill -9 "$first"
 x_wait_exit "$first" code
 x_start_app third

@@ -43,6 +43,7 @@ MAIN_MAX_HP=(184 43) # MaskEdit2: 16,16 + 136,16
 MAIN_START=(121 87)  # Button1: 26,75, 191 x 25
 MAIN_QUIT=(121 124)  # Button2: 26,110, 191 x 28
 EDIT_HP=(88 43)      # TForm9 MaskEdit1: group box 16,8 + 40,24
+ABOUT_VIEW=(20 56 300 200) # pbxView: Panel1 12,4 + 8,52
 ABOUT_OK=(170 280)    # TfrmAboutMan Button1: 120,268, 101 x 25
 EDIT_ABORT=(286 138)  # TForm9 Button2 書き換え中止: 236,123, 100 x 30
 
@@ -92,10 +93,18 @@ log "Start: skip the first candidate"
 main_click "$main" "${MAIN_START[@]}"
 first=$(x_window "$app" "$EDIT")
 x_shot "$first" "$X_WORK/candidate-1.png"
+# Moved by the user, the dialog of the next candidate opens where this one was left.
+xdotool windowmove "$first" 620 60
+x_until "the dialog to move" sh -c "xdotool getwindowgeometry $first | grep -q 'Position: 6[0-9][0-9],'"
+sleep 0.3
+dialog_left=$(x_frame_geometry "$first")
 x_key "$first" Escape
 
 log "the second candidate: HP $NEW_HP, accepted with Return (変更)"
 second=$(another_window "$app" "$EDIT" "$first")
+sleep 0.3
+dialog_now=$(x_frame_geometry "$second")
+[ "$dialog_now" = "$dialog_left" ] || soft_fail "the next candidate's dialog opened at $dialog_now, not at $dialog_left"
 x_click "$second" "${EDIT_HP[@]}"
 type_field "$second" "$NEW_HP"
 x_shot "$second" "$OUT/unit-edit-dialog.png"
@@ -164,19 +173,16 @@ log "About: the credits move"
 x_key "$main" alt
 xdotool key --delay 150 Right Right Return
 about=$(x_window "$app" "$ABOUT")
+# The credits enter the view from below after about a second.
 sleep 2
-x_shot "$about" "$X_WORK/about-1.png"
+import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-1.png"
 sleep 1.5
-x_shot "$about" "$X_WORK/about-2.png"
-changed=$(compare -metric AE "$X_WORK/about-1.png" "$X_WORK/about-2.png" null: 2>&1 || true)
-log "pixels changed between the two About shots: $changed"
+import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-2.png"
+changed=$(compare -metric AE "$X_WORK/credits-1.png" "$X_WORK/credits-2.png" null: 2>&1 || true)
+log "pixels of the credits view changed between the two shots: $changed"
 [ "${changed%%[^0-9]*}" -gt 100 ] 2>/dev/null || fail "the credits did not move ($changed pixels changed)"
-if [ -n "$SHOTS" ]; then
-    sleep 8 # let the credits rise into the middle of the view
-    x_shot "$about" "$OUT/about-box.png"
-else
-    cp "$X_WORK/about-2.png" "$OUT/about-box.png"
-fi
+[ -z "$SHOTS" ] || sleep 8 # the picture for the README: the credits half-way up the view
+x_shot "$about" "$OUT/about-box.png"
 x_click "$about" "${ABOUT_OK[@]}"
 x_window_gone "$app" "$ABOUT"
 
@@ -196,9 +202,9 @@ x_start_app again
 main=$(x_window "$again" "$MAIN")
 sleep 0.5
 now=$(x_frame_geometry "$main")
-[ "$now" = "$left" ] || fail "the main window reopened at $now, not at $left"
+[ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
 x_key "$main" alt+F4
 x_wait_exit "$again" code
 [ "$code" = 0 ] || fail "closing by the frame ended the program with $code"
 
-log "PASS"
+if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi
