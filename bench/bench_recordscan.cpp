@@ -70,6 +70,34 @@ void BM_RecordScan(benchmark::State& state)
     state.counters["percentages"] = double(shown.size());
 }
 
+// No candidate at all: every poll comes from the pacer's budget.
+void BM_RecordScanNoCandidates(benchmark::State& state)
+{
+    auto& bytes = image();
+    std::int64_t polls = 0;
+    std::chrono::nanoseconds longestGap {};
+    for (auto _ : state) {
+        ScanFlags flags;
+        PollPacer pacer(std::chrono::milliseconds(2));
+        auto last = std::chrono::steady_clock::now();
+        ScanHooks hooks;
+        hooks.poll = [&](std::int32_t offset) {
+            ++polls;
+            const auto now = std::chrono::steady_clock::now();
+            longestGap = std::max(longestGap, std::chrono::nanoseconds(now - last));
+            last = now;
+            return pacer.Next(offset);
+        };
+        hooks.progress = [](int percent) { benchmark::DoNotOptimize(percent); };
+        hooks.progressOnChange = true;
+        const ScanEnd end = RecordScan(bytes, absent, absent, flags, hooks);
+        benchmark::DoNotOptimize(end);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+    state.counters["polls"] = double(polls) / double(state.iterations());
+    state.counters["longest_gap_ms"] = double(longestGap.count()) / 1e6;
+}
+
 // The plain form: every hook at every offset.
 void BM_RecordScanExact(benchmark::State& state)
 {
@@ -90,6 +118,7 @@ void BM_RecordScanExact(benchmark::State& state)
 
 BENCHMARK(BM_Memrchr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordScanNoCandidates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordScanExact)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Keeps each benchmark's best throughput for the ratio line.
