@@ -38,8 +38,10 @@ enum class ScanEnd { Aborted, Rewritten, Exhausted };
 //   it last received (the first, 0, always), in the order of the exact sequence.
 //
 // With those settings a scan calls each hook at the same offsets and with the same values
-// as the exact sequence would, minus the calls that the settings allow it to leave out; it
-// hands over the same candidates and ends the same way.
+// as the exact sequence would, minus the calls that the settings allow it to leave out. So
+// when the answers do not depend on how often a hook is called, it hands over the same
+// candidates and ends the same way; a cancel request waiting in the queue is taken by a later
+// poll, at most the next candidate's.
 //
 // A failure raised inside a hook leaves the scan at once. Hooks may change the image; the
 // scan tests the bytes as they are when it reaches them.
