@@ -228,3 +228,32 @@ x_shot() {
     import -window root -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "$file"
     log "screenshot $file (${g[2]}x${g[3]})"
 }
+
+# Where the inside of window $1 lies on the screen, "x y".
+x_client_pos() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {if (x != "") print x, y; else exit 1}'
+}
+
+# Moves window $1 as a user dragging it would, and waits until it stays there. Qt asks for static
+# gravity, so the window manager puts the inside of the window at $2,$3. A window that jumps back
+# is moved again; one that never stays is reported.
+x_move() {
+    local id=$1 x=$2 y=$3 g tries=0
+    while :; do
+        xdotool windowmove "$id" "$x" "$y"
+        local settle=$((SECONDS + 2))
+        while [ "$SECONDS" -lt "$settle" ]; do
+            sleep 0.3
+            g=$(x_client_pos "$id") || fail "window $id vanished while being moved"
+            if [ "$g" = "$x $y" ]; then
+                sleep 0.3
+                [ "$(x_client_pos "$id")" = "$x $y" ] && return 0
+            fi
+        done
+        tries=$((tries + 1))
+        if [ "$tries" = 3 ]; then
+            soft_fail "window $id did not stay where it was moved ($x $y), three times: it is at $g"
+            return 0
+        fi
+    done
+}

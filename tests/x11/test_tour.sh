@@ -94,9 +94,7 @@ main_click "$main" "${MAIN_START[@]}"
 first=$(x_window "$app" "$EDIT")
 x_shot "$first" "$X_WORK/candidate-1.png"
 # Moved by the user, the dialog of the next candidate opens where this one was left.
-xdotool windowmove "$first" 620 60
-x_until "the dialog to move" sh -c "xdotool getwindowgeometry $first | grep -q 'Position: 6[0-9][0-9],'"
-sleep 0.3
+x_move "$first" 620 60
 dialog_left=$(x_frame_geometry "$first")
 x_key "$first" Escape
 
@@ -148,9 +146,7 @@ main_click "$main" "${MAIN_START[@]}"
 dialog=$(x_window "$app" "$EDIT")
 progress=$(x_window "$app" "$PROGRESS")
 # The dialog opens over the progress window; move it aside as a user would.
-xdotool windowmove "$dialog" 30 30
-x_until "the dialog to move" sh -c "xdotool getwindowgeometry $dialog | grep -q 'Position: [0-9][0-9],'"
-sleep 0.5
+x_move "$dialog" 30 30
 x_shot "$progress" "$OUT/progress-window.png"
 x_click "$dialog" "${EDIT_ABORT[@]}"
 outcome=$(x_window "$app" "$OUTCOME")
@@ -187,9 +183,7 @@ x_click "$about" "${ABOUT_OK[@]}"
 x_window_gone "$app" "$ABOUT"
 
 log "move the main window, quit with 終了 and Yes"
-xdotool windowmove "$main" 100 120
-x_until "the window to move" sh -c "xdotool getwindowgeometry $main | grep -q 'Position: 1[0-9][0-9],1[0-9][0-9]'"
-sleep 0.3
+x_move "$main" 100 120
 left=$(x_frame_geometry "$main")
 main_click "$main" "${MAIN_QUIT[@]}"
 question=$(x_window "$app" '終了')
