@@ -11,7 +11,8 @@
 #include <functional>
 
 // Calls act with the next active modal widget other than notThis, as soon as it is shown.
-inline void whenModal(std::function<void(QWidget*)> act, QWidget* notThis = nullptr)
+// Deleting the returned watcher stops the wait.
+inline QPointer<QTimer> whenModal(std::function<void(QWidget*)> act, QWidget* notThis = nullptr)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
@@ -25,6 +26,7 @@ inline void whenModal(std::function<void(QWidget*)> act, QWidget* notThis = null
         act(modal);
     });
     timer->start();
+    return timer;
 }
 
 // What a message box showed, kept for the test to compare after the box is gone.

@@ -1,17 +1,113 @@
 #include "forms/rewrite_run.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
+#include <memory>
+
+#include "forms/run_outcome.h"
+#include "forms/unit6.h"
 #include "forms/unit8.h"
+#include "forms/unit9.h"
 #include "platform/application.h"
+#include "platform/file_stream.h"
+#include "platform/input_hold.h"
+#include "record/poll_pacer.h"
+#include "record/record_scan.h"
+#include "record/save_image.h"
+#include "record/stat_record.h"
+
+namespace {
+
+TMaskEdit* fieldOf(TForm9& dialog, int index)
+{
+    TMaskEdit* const fields[] = {dialog.MaskEdit1, dialog.MaskEdit2, dialog.MaskEdit3, dialog.MaskEdit4,
+                                 dialog.MaskEdit5, dialog.MaskEdit6, dialog.MaskEdit7};
+    return fields[index];
+}
+
+// Shows the candidate at `offset`; answers the dialog's result as the run's flags.
+void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags& flags)
+{
+    auto dialog = std::make_unique<TForm9>(&form);
+    Form9 = dialog.get();
+    const StatTexts texts = StatRecordTexts(image, offset);
+    for (int i = 0; i < 7; ++i)
+        fieldOf(*dialog, i)->SetText(QString::fromStdString(texts[i]));
+    switch (dialog->exec()) {
+    case 1: {
+        StatTexts edited;
+        for (int i = 0; i < 7; ++i)
+            edited[i] = fieldOf(*dialog, i)->Text().toStdString();
+        // The dialog goes first, also when a text does not convert.
+        dialog.reset();
+        Form9 = nullptr;
+        StoreStatRecordTexts(image, offset, edited);
+        flags.rewritten = true;
+        break;
+    }
+    case 2: flags.aborted = true; break;
+    case 5: frmProgress1->Refresh(); break;
+    default: break;
+    }
+    dialog.reset();
+    Form9 = nullptr;
+}
+
+void ShowPercentage(int percent)
+{
+    const int old = frmProgress1->ProgressBar1->value();
+    frmProgress1->ProgressBar1->setValue(percent);
+    frmProgress1->Panel1->setText(QString::number(frmProgress1->ProgressBar1->value()) + QStringLiteral(" %"));
+    if (frmProgress1->ProgressBar1->value() != old)
+        frmProgress1->Panel1->repaint();
+}
+
+void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, RunFlags& flags)
+{
+    InputHold hold(frmProgress1->btnCancel1);
+    PollPacer pacer;
+    ScanFlags scanFlags;
+    ScanHooks hooks;
+    hooks.candidate = [&](std::int32_t offset) {
+        hold.SetHolding(false);
+        ShowCandidate(form, image, offset, flags);
+        hold.SetHolding(true);
+        scanFlags = {flags.aborted, flags.rewritten};
+        pacer.Restart();
+    };
+    hooks.poll = [&](std::int32_t offset) {
+        if (hold.Poll())
+            flags.aborted = true;
+        scanFlags = {flags.aborted, flags.rewritten};
+        return pacer.Next(offset);
+    };
+    hooks.progress = ShowPercentage;
+    hooks.progressOnChange = true;
+    if (RecordScan(image, hpKey, maxHpKey, scanFlags, hooks) == ScanEnd::Rewritten) {
+        frmProgress1->ProgressBar1->setValue(100);
+        frmProgress1->Panel1->setText(QStringLiteral("100 %"));
+        frmProgress1->Panel1->repaint();
+    }
+}
+
+void WriteBack(TFileStream& stream, const SaveImage& image)
+{
+    if (stream.Seek(0, soFromBeginning) != 0)
+        throw EWriteError("シークできません");
+    const auto bytes = image.Bytes();
+    if (stream.Write(bytes.data(), image.Size()) != image.Size())
+        throw EWriteError("ファイルに書き込めません");
+    stream.FlushToDisk();
+}
+
+} // namespace
 
 void RewriteRun(TForm8& form)
 {
     // Outside every guarded section: a failure here ends the click through the error display.
-    const std::uint8_t hpKey = std::uint8_t(StrToInt(Trim(form.MaskEdit1->Text())));
-    const std::uint8_t maxHpKey = std::uint8_t(StrToInt(Trim(form.MaskEdit2->Text())));
-    (void)hpKey;
-    (void)maxHpKey;
+    const std::uint8_t hpKey = ScanKey(StrToInt(Trim(form.MaskEdit1->Text())));
+    const std::uint8_t maxHpKey = ScanKey(StrToInt(Trim(form.MaskEdit2->Text())));
 
     const QString fileName = form.OpenDialog1.FileName;
     if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
@@ -19,4 +115,46 @@ void RewriteRun(TForm8& form)
                                 QStringLiteral("ファイルＩ／Ｏエラー"), MB_ICONERROR);
         return;
     }
+
+    RunFlags flags;
+    auto progress = std::make_unique<TfrmProgress1>(&form);
+    frmProgress1 = progress.get();
+    std::unique_ptr<TFileStream> stream;
+    std::unique_ptr<SaveImage> image;
+
+    try {
+        stream = std::make_unique<TFileStream>(fileName);
+        const std::int64_t size = stream->Size();
+        frmProgress1->ProgressBar1->setValue(0);
+        frmProgress1->show();
+        frmProgress1->Refresh();
+        image = std::make_unique<SaveImage>(size);
+        if (stream->Seek(0, soFromBeginning) != 0)
+            throw EReadError("シークできません");
+        image->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+        ScanImage(form, *image, hpKey, maxHpKey, flags);
+    } catch (...) {
+        flags.error = true;
+    }
+
+    // Nothing is ever written unless an edit was accepted and nothing failed or was aborted.
+    if (!flags.error && !flags.aborted && flags.rewritten) {
+        try {
+            WriteBack(*stream, *image);
+        } catch (...) {
+            flags.error = true;
+        }
+    }
+
+    try {
+        stream.reset();
+        frmProgress1->Close();
+    } catch (...) {
+        flags.error = true;
+    }
+    image.reset();
+    progress.reset();
+    frmProgress1 = nullptr;
+
+    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION);
 }

@@ -1,0 +1,89 @@
+#include "platform/file_stream.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static std::string reason(const QString& fileName, const char* what)
+{
+    return QStringLiteral("ファイル %1 を開けません (%2)").arg(fileName, QString::fromLocal8Bit(what)).toStdString();
+}
+
+TFileStream::TFileStream(const QString& fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    // Non-blocking, so that opening a FIFO can never hang; regular files ignore the flag.
+    fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0)
+        throw EFOpenError(reason(fileName, std::strerror(errno)));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        throw EFOpenError(reason(fileName, "通常のファイルではありません"));
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw EFOpenError(reason(fileName, error == EWOULDBLOCK ? "他のプログラムが使用中です" : std::strerror(error)));
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+TFileStream::~TFileStream()
+{
+    ::close(fd_);
+}
+
+std::int64_t TFileStream::Size() const
+{
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 ? std::int64_t(info.st_size) : -1;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;
+    return ::lseek(fd_, off_t(offset), whence);
+}
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
+{
+    // The system may hand over a large request in parts.
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void TFileStream::FlushToDisk()
+{
+    if (::fsync(fd_) != 0)
+        throw EWriteError(QStringLiteral("ファイルをディスクに書き込めません (%1)")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                              .toStdString());
+}

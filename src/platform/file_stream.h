@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "record/conversion.h"
+
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum TSeekOrigin { soFromBeginning, soFromCurrent, soFromEnd };
+
+// A save file opened for reading and writing with no sharing: a regular file only, with an
+// exclusive lock taken at once (never waited for) and held until the stream is destroyed.
+class TFileStream {
+public:
+    // Raises EFOpenError when the file cannot be opened that way.
+    explicit TFileStream(const QString& fileName);
+    ~TFileStream();
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    std::int64_t Size() const;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
+    // Both return the count transferred, fewer on end of file or failure, and never raise.
+    std::int64_t Read(void* buffer, std::int64_t count);
+    std::int64_t Write(const void* buffer, std::int64_t count);
+    // Puts what was written on the disk; raises EWriteError when the system cannot.
+    void FlushToDisk();
+
+private:
+    int fd_ = -1;
+};

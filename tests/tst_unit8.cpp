@@ -1,0 +1,420 @@
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+#include "forms/unit8.h"
+#include "modal.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "test_home.h"
+
+class tst_Unit8 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void startState();
+    void tabOrder();
+    void menu();
+    void statusBarFollowsBottomEdge();
+
+    void exitCheck_data();
+    void exitCheck();
+    void exitCheckErrors_data();
+    void exitCheckErrors();
+
+    void openChoosesFile();
+    void openAcceptsTypedMissingName();
+    void openCancelledClearsChoice();
+    void startReportsMissingFile_data();
+    void startReportsMissingFile();
+    void startWithEmptyEntryReportsConversion();
+
+    void shortcutsWorkFromAField();
+    void helpOpensDocumentAtContext();
+    void helpWithoutDocumentSaysSo();
+
+    void endAsksFirst_data();
+    void endAsksFirst();
+
+private:
+    void chooseFile(const QString& path);
+    // The offscreen platform does not give the focus back to a window once a modal box has gone.
+    void reactivate()
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    TForm8* form = nullptr;
+    QTemporaryDir dir;
+};
+
+void tst_Unit8::initTestCase()
+{
+    useTemporaryConfig();
+    static TApplication application;
+    Application = &application;
+    InstallFontSubstitutions();
+    QVERIFY(dir.isValid());
+}
+
+void tst_Unit8::init()
+{
+    form = new TForm8;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+void tst_Unit8::cleanup()
+{
+    delete form;
+    form = nullptr;
+}
+
+void tst_Unit8::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("Button1") << "Button1" << QRect(26, 75, 191, 25) << "検索開始" << 15 << true;
+    QTest::newRow("Button2") << "Button2" << QRect(26, 110, 191, 28) << "終了" << 15 << true;
+    QTest::newRow("GroupBox1") << "GroupBox1" << QRect(16, 16, 209, 49) << "数値入力" << 15 << true;
+    QTest::newRow("Label1") << "Label1" << QRect(16, 24, 26, 15) << "ＨＰ" << 15 << true;
+    QTest::newRow("MaskEdit1") << "MaskEdit1" << QRect(48, 16, 65, 23) << "0  " << 15 << true;
+    QTest::newRow("Label2") << "Label2" << QRect(112, 16, 21, 19) << "／" << 19 << true;
+    QTest::newRow("MaskEdit2") << "MaskEdit2" << QRect(136, 16, 65, 23) << "0  " << 15 << true;
+    QTest::newRow("Bevel1") << "Bevel1" << QRect(8, 0, 225, 1) << "" << 12 << false;
+}
+
+void tst_Unit8::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+
+    auto* widget = form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+    QString shown;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        shown = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        shown = label->text();
+    else if (auto* box = qobject_cast<QGroupBox*>(widget))
+        shown = box->title();
+    else if (auto* field = qobject_cast<TMaskEdit*>(widget))
+        shown = field->Text();
+    QCOMPARE(shown, text);
+    QCOMPARE(widget->font().family(), PGothic);
+    QCOMPARE(widget->font().pixelSize(), pixelSize);
+    QCOMPARE(widget->font().bold(), bold);
+}
+
+void tst_Unit8::startState()
+{
+    QCOMPARE(form->windowTitle(), QString("検索画面"));
+    // The client area below the menu bar is 239 x 168, status bar included.
+    QCOMPARE(form->width(), 239);
+    QCOMPARE(form->height() - form->MainMenu1->height(), 168);
+    QCOMPARE(form->StatusBar1->geometry(), QRect(0, form->height() - 18, 239, 18));
+    QCOMPARE(form->StatusPanel0->text(), QString());
+    QVERIFY(form->OpenDialog1.FileName.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+}
+
+void tst_Unit8::tabOrder()
+{
+    const QList<QWidget*> order = {form->Button2, form->MaskEdit1, form->MaskEdit2, form->Button1};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void tst_Unit8::menu()
+{
+    const QList<QAction*> bar = form->MainMenu1->actions();
+    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar[0]->text(), QString("File(&F)"));
+    QCOMPARE(bar[1]->text(), QString("Help(&H)"));
+    QCOMPARE(bar[2]->text(), QString("About..."));
+    QVERIFY(!bar[2]->menu());
+    QCOMPARE(form->OpenO1->text(), QString("Open(&O)"));
+    QCOMPARE(form->OpenO1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(form->Help01->text(), QString("ヘルプ"));
+    QCOMPARE(form->Help01->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+void tst_Unit8::statusBarFollowsBottomEdge()
+{
+    form->resize(400, 300);
+    QTRY_COMPARE(form->StatusBar1->geometry(), QRect(0, 300 - 18, 400, 18));
+    QCOMPARE(form->Button1->geometry(), QRect(26, 75, 191, 25));
+    QCOMPARE(form->GroupBox1->geometry(), QRect(16, 16, 209, 49));
+}
+
+void tst_Unit8::exitCheck_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("7 and two blanks") << "7" << "7  ";
+    QTest::newRow("leading zero") << "042" << "042";
+    QTest::newRow("largest") << "999" << "999";
+    QTest::newRow("zero") << "0" << "0  ";
+}
+
+void tst_Unit8::exitCheck()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+
+    // No box at all: the next modal widget would fail the test.
+    bool sawBox = false;
+    QPointer<QTimer> watcher = whenModal([&](QWidget* modal) {
+        sawBox = true;
+        modal->close();
+    });
+    form->MaskEdit1->setFocus();
+    QTest::keyClick(form->MaskEdit1, Qt::Key_Home);
+    QTest::keyClick(form->MaskEdit1, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(form->MaskEdit1, keys);
+    QTest::keyClick(form->MaskEdit1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->MaskEdit2);
+    QTest::qWait(50);
+    QVERIFY(!sawBox);
+    QCOMPARE(form->MaskEdit1->Text(), text);
+    delete watcher;
+}
+
+void tst_Unit8::exitCheckErrors_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("deleteAt");
+    QTest::addColumn<QString>("shownText");
+    QTest::addColumn<QString>("fieldText");
+
+    QTest::newRow("blank between two digits")
+        << "150" << 1 << "'1 0' は有効な整数値ではありません." << "1 0";
+    QTest::newRow("emptied first position")
+        << "150" << 0 << TMaskEdit::refusalMessage() + "." << " 50";
+}
+
+void tst_Unit8::exitCheckErrors()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, deleteAt);
+    QFETCH(QString, shownText);
+    QFETCH(QString, fieldText);
+
+    form->MaskEdit2->SetText(initial);
+    form->MaskEdit2->setFocus();
+    form->MaskEdit2->setCursorPosition(deleteAt);
+    QTest::keyClick(form->MaskEdit2, Qt::Key_Delete);
+    // Each time the field is left the same report comes, and the text stays.
+    for (int round = 0; round < 2; ++round) {
+        reactivate();
+        SeenBox seen;
+        answerBox(&seen);
+        form->MaskEdit2->setFocus();
+        QTest::keyClick(form->MaskEdit2, Qt::Key_Backtab);
+        QTRY_COMPARE(seen.text, shownText);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.caption, Application->Title());
+        QCOMPARE(form->MaskEdit2->Text(), fieldText);
+    }
+}
+
+void tst_Unit8::chooseFile(const QString& path)
+{
+    whenModal([path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameFilters(), QStringList{"セーブデータ（Data*.dat） (data*.dat)"});
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    form->OpenO1->trigger();
+}
+
+void tst_Unit8::openChoosesFile()
+{
+    const QString path = dir.filePath("data1.dat");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    chooseFile(path);
+    QCOMPARE(form->OpenDialog1.FileName, path);
+    QCOMPARE(form->StatusPanel0->text(), path);
+}
+
+void tst_Unit8::openAcceptsTypedMissingName()
+{
+    const QString path = dir.filePath("data9.dat");
+    chooseFile(path);
+    QCOMPARE(form->OpenDialog1.FileName, path);
+    QCOMPARE(form->StatusPanel0->text(), path);
+}
+
+void tst_Unit8::openCancelledClearsChoice()
+{
+    chooseFile(dir.filePath("data9.dat"));
+    QVERIFY(!form->StatusPanel0->text().isEmpty());
+    whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    form->OpenO1->trigger();
+    QCOMPARE(form->OpenDialog1.FileName, QString());
+    QCOMPARE(form->StatusPanel0->text(), QString());
+
+    SeenBox seen;
+    answerBox(&seen);
+    form->Button1->click();
+    QCOMPARE(seen.text, QString("指定されたファイルが存在しません。"));
+    QCOMPARE(seen.caption, QString("ファイルＩ／Ｏエラー"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+}
+
+void tst_Unit8::startReportsMissingFile_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("no file chosen") << false;
+    QTest::newRow("chosen file does not exist") << true;
+}
+
+void tst_Unit8::startReportsMissingFile()
+{
+    QFETCH(bool, choose);
+    if (choose)
+        chooseFile(dir.filePath("data8.dat"));
+    SeenBox seen;
+    answerBox(&seen);
+    form->Button1->click();
+    QCOMPARE(seen.text, QString("指定されたファイルが存在しません。"));
+    QCOMPARE(seen.caption, QString("ファイルＩ／Ｏエラー"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY(!QFile::exists(dir.filePath("data8.dat")));
+}
+
+void tst_Unit8::startWithEmptyEntryReportsConversion()
+{
+    const QString path = dir.filePath("data2.dat");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64, '\x2c'));
+    file.close();
+    chooseFile(path);
+    form->MaskEdit1->SetText("");
+    SeenBox seen;
+    answerBox(&seen);
+    form->Button1->click();
+    QCOMPARE(seen.text, QString("'' は有効な整数値ではありません."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.caption, Application->Title());
+    QVERIFY(!form->findChild<QWidget*>("frmProgress1"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(64, '\x2c'));
+}
+
+void tst_Unit8::shortcutsWorkFromAField()
+{
+    form->MaskEdit1->setFocus();
+    QTRY_VERIFY(form->MaskEdit1->hasFocus());
+    bool opened = false;
+    whenModal([&](QWidget* modal) {
+        opened = qobject_cast<QFileDialog*>(modal) != nullptr;
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    QTest::keyClick(form->MaskEdit1, Qt::Key_O, Qt::ControlModifier);
+    QTRY_VERIFY(opened);
+
+    reactivate();
+    form->MaskEdit2->setFocus();
+    QTRY_VERIFY(form->MaskEdit2->hasFocus());
+    QTest::keyClick(form->MaskEdit2, Qt::Key_F1);
+    // The help viewer or its message about a missing document: either way help was asked for.
+    QWidget* viewer = nullptr;
+    QTRY_VERIFY((viewer = form->findChild<QWidget*>("HelpViewer")) || QApplication::activeModalWidget());
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->accept();
+    delete viewer;
+}
+
+void tst_Unit8::helpOpensDocumentAtContext()
+{
+    const QString path = dir.filePath("help.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray html = "<html><head><title>手引き</title></head><body>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>filler</p>";
+    html += "<h1><a name=\"context-1\"></a>使い方</h1><p>text</p>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>filler</p>";
+    file.write(html + "</body></html>");
+    file.close();
+
+    Application->HelpFile = path;
+    form->Help01->trigger();
+    auto* viewer = form->findChild<QWidget*>("HelpViewer");
+    QVERIFY(viewer);
+    QTRY_VERIFY(viewer->isVisible());
+    QCOMPARE(viewer->windowTitle(), QString("手引き"));
+    auto* browser = viewer->findChild<QTextBrowser*>();
+    QVERIFY(browser->toPlainText().contains("使い方"));
+    QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+    delete viewer;
+}
+
+void tst_Unit8::helpWithoutDocumentSaysSo()
+{
+    Application->HelpFile = dir.filePath("missing.HLP");
+    SeenBox seen;
+    answerBox(&seen);
+    form->Help01->trigger();
+    QVERIFY(seen.text.contains("missing.HLP"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY(!form->findChild<QWidget*>("HelpViewer"));
+}
+
+void tst_Unit8::endAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+}
+
+void tst_Unit8::endAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+
+    SeenBox seen;
+    answerBox(&seen, QMessageBox::StandardButton(answer));
+    form->Button2->click();
+    QCOMPARE(seen.text, QString("作業を終了しますか？"));
+    QCOMPARE(seen.caption, QString("終了"));
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, int(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(form->isVisible(), !closed);
+}
+
+QTEST_MAIN(tst_Unit8)
+#include "tst_unit8.moc"
