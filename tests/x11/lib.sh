@@ -234,9 +234,9 @@ x_client_pos() {
     xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {if (x != "") print x, y; else exit 1}'
 }
 
-# Moves window $1 as a user dragging it would, and waits until it stays there. Qt asks for static
-# gravity, so the window manager puts the inside of the window at $2,$3. A window that jumps back
-# is moved again; one that never stays is reported.
+# Moves window $1 as a user dragging it would, and waits until it stays there. Depending on the
+# gravity the window asks for, the window manager puts its inside or its frame at $2,$3. A window
+# that jumps back is moved again; one that never stays is reported.
 x_move() {
     local id=$1 x=$2 y=$3 g tries=0
     while :; do
@@ -244,15 +244,16 @@ x_move() {
         local settle=$((SECONDS + 2))
         while [ "$SECONDS" -lt "$settle" ]; do
             sleep 0.3
-            g=$(x_client_pos "$id") || fail "window $id vanished while being moved"
-            if [ "$g" = "$x $y" ]; then
-                sleep 0.3
-                [ "$(x_client_pos "$id")" = "$x $y" ] && return 0
+            g="$(x_client_pos "$id") / $(x_frame_geometry "$id")" || fail "window $id vanished while being moved"
+            if [[ "$g" == "$x $y / "* || "$g" == *" / $x $y "* ]]; then
+                sleep 0.5
+                [ "$(x_client_pos "$id") / $(x_frame_geometry "$id")" = "$g" ] && return 0
             fi
         done
         tries=$((tries + 1))
+        [ "$tries" != 1 ] || soft_fail "window $id did not stay where it was moved ($x $y): inside / frame at $g"
         if [ "$tries" = 3 ]; then
-            soft_fail "window $id did not stay where it was moved ($x $y), three times: it is at $g"
+            soft_fail "window $id did not stay where it was moved ($x $y), three times: inside / frame at $g"
             return 0
         fi
     done
