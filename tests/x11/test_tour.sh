@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program as a player meets it, on a real X server with a window manager, driven by real
 # keys and clicks only: choose the save, search, skip one candidate, change the next, check the
-# bytes; a cancelled search; the second-instance notice; About; and the main window reopening
-# where it was left.
+# bytes; a search aborted in its dialog; the second-instance notice; About; and the main window
+# reopening where it was left. With --screenshots DIR it leaves the README's pictures in DIR.
 # Usage: test_tour.sh path/to/veldanox-edit [--screenshots DIR]
 source "$(dirname "$0")/lib.sh"
 
@@ -111,6 +111,7 @@ outcome=$(x_window "$app" "$OUTCOME")
 x_shot "$outcome" "$OUT/outcome-message.png"
 x_key "$outcome" Return
 x_window_gone "$app" "$OUTCOME"
+[ "$(x_count "$app" "$PROGRESS")" = 0 ] || fail "the progress window outlived the run"
 
 log "the save file holds what was typed, and nothing else changed"
 python3 - "$ORIGINAL" "$SAVE" "$SOURCE_DIR/tools" "$HP" "$MAX_HP" "$NEW_HP" <<'EOF' || fail "the save file is not what was typed"
