@@ -1,0 +1,524 @@
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "forms/unit6.h"
+#include "forms/unit8.h"
+#include "forms/unit9.h"
+#include "modal.h"
+#include "platform/application.h"
+#include "platform/screen.h"
+#include "test_home.h"
+
+namespace {
+
+// 2C 01 64 00 0A 77 0B 77 0C 77 0D 77 03: MaxHp 300, Hp 100, Beam 10, Impact 11, Explode 12, Scd 13, Move 3.
+const QByteArray unit = QByteArray::fromHex("2c0164000a770b770c770d7703");
+const QStringList unitTexts = {"100", "300", "10", "11", "12", "13", "3"};
+
+using Answer = std::function<void(TForm9*)>;
+
+TMaskEdit* field(TForm9* dialog, int i)
+{
+    return QList<TMaskEdit*>{dialog->MaskEdit1, dialog->MaskEdit2, dialog->MaskEdit3, dialog->MaskEdit4,
+                             dialog->MaskEdit5, dialog->MaskEdit6, dialog->MaskEdit7}[i];
+}
+
+void skip(TForm9* dialog)
+{
+    dialog->Button3->click();
+}
+
+void accept(TForm9* dialog)
+{
+    dialog->Button1->click();
+}
+
+bool lockedByOther(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+// Drives one run through its real windows: answers each candidate dialog in turn (skipping
+// once the answers run out) and the outcome message, and records what the windows showed.
+class RunDriver : public QObject {
+public:
+    explicit RunDriver(QList<Answer> answers, QString file = {})
+        : answers_(std::move(answers))
+        , file_(std::move(file))
+    {
+        qApp->installEventFilter(this);
+        connect(&timer_, &QTimer::timeout, this, &RunDriver::look);
+        timer_.start(2);
+    }
+    ~RunDriver() override { qApp->removeEventFilter(this); }
+
+    QList<QStringList> shown; // the seven texts of each candidate dialog
+    QList<int> bar; // every position the progress bar took
+    bool progressShown = false;
+    int messages = 0;
+    SeenBox outcome;
+    bool progressGoneAtOutcome = false;
+    bool fileFreeAtOutcome = false;
+    QList<Qt::CursorShape> dialogCursor;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object == frmProgress1 && !progressShown) {
+            progressShown = true;
+            connect(frmProgress1->ProgressBar1, &QProgressBar::valueChanged, this,
+                    [this](int value) { bar << value; });
+        }
+        return false;
+    }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->property("answered").toBool())
+            return;
+        modal->setProperty("answered", true);
+        if (auto* dialog = qobject_cast<TForm9*>(modal)) {
+            QStringList texts;
+            for (int i = 0; i < 7; ++i)
+                texts << field(dialog, i)->Text().trimmed();
+            shown << texts;
+            dialogCursor << (QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                               : Qt::ArrowCursor);
+            const Answer answer = shown.size() <= answers_.size() ? answers_[shown.size() - 1] : skip;
+            answer(dialog);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++messages;
+            outcome = {box->text(), box->windowTitle(), box->icon(), int(box->standardButtons())};
+            progressGoneAtOutcome = !frmProgress1 && !Form8->findChild<TfrmProgress1*>();
+            fileFreeAtOutcome = file_.isEmpty() || !lockedByOther(file_);
+            box->button(QMessageBox::Ok)->click();
+        }
+    }
+
+    QList<Answer> answers_;
+    QString file_;
+    QTimer timer_;
+};
+
+} // namespace
+
+class tst_RewriteRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusedBeforeAnyFileIsOpened_data();
+    void refusedBeforeAnyFileIsOpened();
+    void fileThatCannotBeOpened_data();
+    void fileThatCannotBeOpened();
+    void nothingFound_data();
+    void nothingFound();
+    void acceptFirstCandidate();
+    void candidatesComeFromTheEnd();
+    void endsWithoutWriting_data();
+    void endsWithoutWriting();
+    void cancelKeysDuringScan_data();
+    void cancelKeysDuringScan();
+    void editsStoredAsTruncated_data();
+    void editsStoredAsTruncated();
+    void unconvertibleFieldGivesError();
+    void cursorRestoredToEarlierOne();
+
+private:
+    QString writeFile(const QByteArray& bytes, const QString& name = "data1.dat");
+    QByteArray readFile(const QString& path);
+    void prepare(const QString& path, const QString& hp, const QString& maxHp);
+    void expectOutcome(const RunDriver& driver, const QString& message);
+
+    QTemporaryDir dir;
+    TForm8* form = nullptr;
+};
+
+void tst_RewriteRun::initTestCase()
+{
+    static TApplication application;
+    Application = &application;
+    useTemporaryConfig();
+    QVERIFY(dir.isValid());
+}
+
+void tst_RewriteRun::init()
+{
+    form = new TForm8;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+}
+
+void tst_RewriteRun::cleanup()
+{
+    delete form;
+}
+
+QString tst_RewriteRun::writeFile(const QByteArray& bytes, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file");
+    return path;
+}
+
+QByteArray tst_RewriteRun::readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+
+void tst_RewriteRun::prepare(const QString& path, const QString& hp, const QString& maxHp)
+{
+    form->OpenDialog1.FileName = path;
+    form->MaskEdit1->SetText(hp);
+    form->MaskEdit2->SetText(maxHp);
+}
+
+void tst_RewriteRun::expectOutcome(const RunDriver& driver, const QString& message)
+{
+    QCOMPARE(driver.messages, 1);
+    QCOMPARE(driver.outcome.text, message);
+    QCOMPARE(driver.outcome.caption, QString("ファイル書き換え処理"));
+    QCOMPARE(driver.outcome.icon, QMessageBox::Information);
+    QCOMPARE(driver.outcome.buttons, int(QMessageBox::Ok));
+    QVERIFY(driver.progressGoneAtOutcome);
+    QVERIFY(driver.fileFreeAtOutcome);
+}
+
+static const QString rewritten = "書き換え処理は正常に終了しました。";
+static const QString aborted = "書き換え処理は中止されました。";
+static const QString notFound = "書き換え箇所が見つかりませんでした。";
+static const QString failed = "書き換え処理でエラーが発生しました。";
+
+void tst_RewriteRun::refusedBeforeAnyFileIsOpened_data()
+{
+    QTest::addColumn<bool>("chooseFile");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QString>("hp");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+
+    const QString missing = "指定されたファイルが存在しません。";
+    QTest::newRow("no file chosen") << false << false << "100" << missing << "ファイルＩ／Ｏエラー";
+    QTest::newRow("file does not exist") << true << false << "100" << missing << "ファイルＩ／Ｏエラー";
+    QTest::newRow("empty HP entry") << true << true << "" << "'' は有効な整数値ではありません."
+                                    << Application->Title();
+    QTest::newRow("blank inside HP entry") << true << true << "1 0" << "'1 0' は有効な整数値ではありません."
+                                           << Application->Title();
+}
+
+void tst_RewriteRun::refusedBeforeAnyFileIsOpened()
+{
+    QFETCH(bool, chooseFile);
+    QFETCH(bool, fileExists);
+    QFETCH(QString, hp);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+
+    const QByteArray bytes = QByteArray(40, 0) + unit + QByteArray(40, 0);
+    const QString path = fileExists ? writeFile(bytes) : dir.filePath("missing.dat");
+    prepare(chooseFile ? path : QString(), hp, "300");
+    RunDriver driver({});
+    form->Button1->click();
+    QCOMPARE(driver.messages, 1);
+    QCOMPARE(driver.outcome.text, message);
+    QCOMPARE(driver.outcome.caption, caption);
+    QCOMPARE(driver.outcome.icon, QMessageBox::Critical);
+    QVERIFY(!driver.progressShown);
+    QVERIFY(driver.shown.isEmpty());
+    if (fileExists)
+        QCOMPARE(readFile(path), bytes);
+}
+
+void tst_RewriteRun::fileThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("locked by another process") << "locked";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("read-only file") << "readonly";
+}
+
+void tst_RewriteRun::fileThatCannotBeOpened()
+{
+    QFETCH(QString, kind);
+
+    const QByteArray bytes = QByteArray(40, 0) + unit + QByteArray(40, 0);
+    QString path = writeFile(bytes);
+    QProcess holder;
+    if (kind == "locked") {
+        holder.start("flock", {path, "-c", "echo held; sleep 30"});
+        QVERIFY(holder.waitForReadyRead(10000));
+    } else if (kind == "directory") {
+        path = dir.filePath("data-folder.dat");
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        path = dir.filePath("data-fifo.dat");
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "readonly") {
+        if (::geteuid() == 0)
+            QSKIP("root may write to any file");
+        QFile(path).setPermissions(QFile::ReadOwner);
+    }
+
+    prepare(path, "100", "300");
+    RunDriver driver({});
+    form->Button1->click();
+    QCOMPARE(driver.outcome.text, failed);
+    QCOMPARE(driver.messages, 1);
+    QVERIFY(!driver.progressShown);
+    QVERIFY(driver.shown.isEmpty());
+    if (kind == "locked") {
+        holder.kill();
+        holder.waitForFinished();
+    }
+    if (kind == "locked" || kind == "readonly")
+        QCOMPARE(readFile(path), bytes);
+}
+
+void tst_RewriteRun::nothingFound_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("candidates");
+    QTest::addColumn<int>("lastBar");
+
+    for (int size = 0; size <= 3; ++size)
+        QTest::addRow("%d bytes", size) << QByteArray(size, '\x64') << 0 << 0;
+    QTest::newRow("no candidate") << QByteArray(4096, '\x07') << 0 << 100;
+    QTest::newRow("every candidate skipped")
+        << QByteArray(30, 0) + unit + QByteArray(30, 0) + unit + QByteArray(30, 0) << 2 << 100;
+    // A match in the last 12 bytes would run past the end: never shown.
+    QTest::newRow("match too near the end") << QByteArray(30, 0) + unit.left(12) << 0 << 100;
+}
+
+void tst_RewriteRun::nothingFound()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, candidates);
+    QFETCH(int, lastBar);
+
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "300");
+    RunDriver driver({}, path);
+    form->Button1->click();
+    expectOutcome(driver, notFound);
+    QCOMPARE(driver.shown.size(), candidates);
+    QVERIFY(driver.progressShown);
+    QCOMPARE(driver.bar.isEmpty() ? 0 : driver.bar.last(), lastBar);
+    QVERIFY(std::is_sorted(driver.bar.begin(), driver.bar.end()));
+    QCOMPARE(readFile(path), bytes);
+}
+
+void tst_RewriteRun::acceptFirstCandidate()
+{
+    const QByteArray before = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
+    const QString path = writeFile(before);
+    prepare(path, "100", "300");
+    RunDriver driver({[](TForm9* d) {
+        for (int i = 0; i < 7; ++i)
+            field(d, i)->SetText(QString::number(900 + i));
+        accept(d);
+    }}, path);
+    form->Button1->click();
+    expectOutcome(driver, rewritten);
+    QCOMPARE(driver.shown, QList<QStringList>{unitTexts});
+    QCOMPARE(driver.bar.last(), 100);
+
+    const QByteArray after = readFile(path);
+    QCOMPARE(after.size(), before.size());
+    // Only the seven fields of the record nearest the end changed (900..906 truncated to their width).
+    QByteArray expected = before;
+    const int at = 25 + 13 + 25;
+    const QByteArray fields = QByteArray::fromHex("8503" "8403" "86" "77" "87" "77" "88" "77" "89" "77" "8a");
+    expected.replace(at, 13, fields);
+    QCOMPARE(after.toHex(), expected.toHex());
+}
+
+void tst_RewriteRun::candidatesComeFromTheEnd()
+{
+    // Entries 44 and 300 search the same byte; a record with Hp 300 matches a typed 44.
+    QByteArray other = unit;
+    other[0] = 0x2c, other[1] = 0x00; // MaxHp 44
+    const QByteArray bytes = QByteArray(20, 0) + other + QByteArray(20, 0) + unit + QByteArray(20, 0);
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "44");
+    RunDriver driver({skip, skip}, path);
+    form->Button1->click();
+    expectOutcome(driver, notFound);
+    QCOMPARE(driver.shown.size(), 2);
+    QCOMPARE(driver.shown[0], unitTexts);
+    QCOMPARE(driver.shown[1][1], QString("44"));
+    QCOMPARE(readFile(path), bytes);
+}
+
+void tst_RewriteRun::endsWithoutWriting_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("candidates");
+
+    QTest::newRow("書き換え中止") << Answer([](TForm9* d) { d->Button2->click(); }) << aborted << 1;
+    QTest::newRow("close box") << Answer([](TForm9* d) { d->close(); }) << aborted << 1;
+    QTest::newRow("click on 中止 after a skip") << Answer([](TForm9* d) {
+        QTimer::singleShot(0, [] { QTest::mouseClick(frmProgress1->btnCancel1, Qt::LeftButton); });
+        skip(d);
+    }) << aborted << 1;
+    QTest::newRow("accept with a click on 中止 pending") << Answer([](TForm9* d) {
+        field(d, 0)->SetText("999");
+        QTimer::singleShot(0, [] { QTest::mouseClick(frmProgress1->btnCancel1, Qt::LeftButton); });
+        accept(d);
+    }) << aborted << 1;
+    QTest::newRow("accept after a right click on 中止") << Answer([](TForm9* d) {
+        field(d, 0)->SetText("999");
+        QTimer::singleShot(0, [] { QTest::mouseClick(frmProgress1->btnCancel1, Qt::RightButton); });
+        accept(d);
+    }) << rewritten << 1;
+}
+
+void tst_RewriteRun::endsWithoutWriting()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, message);
+    QFETCH(int, candidates);
+
+    const QByteArray bytes = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "300");
+    RunDriver driver({answer}, path);
+    form->Button1->click();
+    expectOutcome(driver, message);
+    QCOMPARE(driver.shown.size(), candidates);
+    if (message != rewritten)
+        QCOMPARE(readFile(path), bytes);
+    else
+        QVERIFY(readFile(path) != bytes);
+}
+
+void tst_RewriteRun::cancelKeysDuringScan_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("candidates");
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << aborted << 1;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << aborted << 1;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << notFound << 2;
+    QTest::newRow("Space") << int(Qt::Key_Space) << notFound << 2;
+}
+
+void tst_RewriteRun::cancelKeysDuringScan()
+{
+    QFETCH(int, key);
+    QFETCH(QString, message);
+    QFETCH(int, candidates);
+
+    const QByteArray bytes = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "300");
+    RunDriver driver({[key](TForm9* d) {
+        QTimer::singleShot(0, [key] { QTest::keyClick(frmProgress1->btnCancel1, Qt::Key(key)); });
+        skip(d);
+    }}, path);
+    form->Button1->click();
+    expectOutcome(driver, message);
+    QCOMPARE(driver.shown.size(), candidates);
+    QCOMPARE(readFile(path), bytes);
+}
+
+void tst_RewriteRun::editsStoredAsTruncated_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("hp");
+    QTest::addColumn<int>("fieldIndex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shownHp");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("300 in IMPACT stores 44")
+        << unit << "100" << 3 << "300" << "100" << QByteArray::fromHex("2c0164000a772c770c770d7703");
+    QByteArray big = unit;
+    big[2] = char(0xd2), big[3] = 0x04; // Hp 1234
+    QTest::newRow("HP 1234 accepted untouched") << big << "210" << -1 << "" << "1234" << big;
+    QTest::newRow("HP 1234 with another field changed")
+        << big << "210" << 6 << "16" << "1234" << QByteArray::fromHex("2c01d2040a770b770c770d7710");
+}
+
+void tst_RewriteRun::editsStoredAsTruncated()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, hp);
+    QFETCH(int, fieldIndex);
+    QFETCH(QString, typed);
+    QFETCH(QString, shownHp);
+    QFETCH(QByteArray, expected);
+
+    const QString path = writeFile(QByteArray(20, 0) + record + QByteArray(20, 0));
+    prepare(path, hp, "300");
+    RunDriver driver({[&](TForm9* d) {
+        if (fieldIndex >= 0)
+            field(d, fieldIndex)->SetText(typed);
+        accept(d);
+    }}, path);
+    form->Button1->click();
+    expectOutcome(driver, rewritten);
+    QCOMPARE(driver.shown.value(0).value(0), shownHp);
+    QCOMPARE(readFile(path).mid(20, 13).toHex(), expected.toHex());
+}
+
+void tst_RewriteRun::unconvertibleFieldGivesError()
+{
+    // A field emptied by the user and confirmed with Return reaches the run as blanks.
+    const QByteArray bytes = QByteArray(20, 0) + unit + QByteArray(20, 0);
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "300");
+    RunDriver driver({[](TForm9* d) {
+        d->MaskEdit3->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            d->MaskEdit3->setCursorPosition(i);
+            QTest::keyClick(d->MaskEdit3, Qt::Key_Delete);
+        }
+        QTest::keyClick(d->MaskEdit3, Qt::Key_Return);
+    }}, path);
+    form->Button1->click();
+    expectOutcome(driver, failed);
+    QCOMPARE(readFile(path), bytes);
+}
+
+void tst_RewriteRun::cursorRestoredToEarlierOne()
+{
+    Screen->SetCursor(crHandPoint);
+    const QString path = writeFile(QByteArray(20, 0) + unit + QByteArray(20, 0));
+    prepare(path, "100", "300");
+    RunDriver driver({skip}, path);
+    form->Button1->click();
+    expectOutcome(driver, notFound);
+    // The edit dialog shows the normal cursor although the run shows the hourglass.
+    QCOMPARE(driver.dialogCursor, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    QCOMPARE(Screen->Cursor(), crHandPoint);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    Screen->SetCursor(crDefault);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+QTEST_MAIN(tst_RewriteRun)
+#include "tst_rewriterun.moc"
