@@ -7,7 +7,7 @@ X_TIMEOUT=${X_TIMEOUT:-20}
 X_FAILED=0
 X_PIDS=()
 
-for tool in Xvfb xdotool openbox import xprop xwininfo python3 timeout; do
+for tool in Xvfb xdotool openbox import compare xprop xwininfo timeout cmp od; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "FATAL: '$tool' is missing; install it with scripts/setup (xvfb xdotool openbox x11-utils imagemagick)" >&2
         exit 1
@@ -207,17 +207,13 @@ x_alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/de
 
 # Outer geometry of a client window as "x y width height", frame included.
 x_frame_geometry() {
-    python3 - "$1" <<'EOF'
-import re, subprocess, sys
-out = subprocess.run(["xwininfo", "-id", sys.argv[1]], capture_output=True, text=True).stdout
-if "Width:" not in out:
-    sys.exit("window %s is gone" % sys.argv[1])
-v = {k: int(n) for k, n in re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)", out, re.M)}
-ext = subprocess.run(["xprop", "-id", sys.argv[1], "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
-m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", ext)
-l, r, t, b = map(int, m.groups()) if m else (0, 0, 0, 0)
-print(v["Absolute upper-left X"] - l, v["Absolute upper-left Y"] - t, v["Width"] + l + r, v["Height"] + t + b)
-EOF
+    local info extents
+    info=$(xwininfo -id "$1" 2>/dev/null) || { echo "window $1 is gone" >&2; return 1; }
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    awk -v ext="${extents:-0,0,0,0}" '
+        /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF}
+        END {split(ext, e, ","); print x - e[1], y - e[3], w + e[1] + e[2], h + e[3] + e[4]}' <<<"$info"
 }
 
 # A picture of window $1 with its frame, cropped from the whole screen.

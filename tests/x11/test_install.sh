@@ -16,21 +16,14 @@ done
 [ -x "$PREFIX/bin/veldanox-edit" ] || fail "the installed program is not executable"
 
 # The menu entry names a command on the PATH and an icon of the theme.
-python3 - "$PREFIX" <<'EOF' || fail "the desktop entry is not usable"
-import configparser, os, shutil, sys
-prefix = sys.argv[1]
-entry = configparser.ConfigParser(interpolation=None)
-entry.optionxform = str
-entry.read(os.path.join(prefix, "share/applications/veldanox-edit.desktop"), encoding="utf-8")
-d = entry["Desktop Entry"]
-assert d["Type"] == "Application"
-command = d["Exec"].split()[0]
-found = shutil.which(command, path=os.path.join(prefix, "bin"))
-assert found and os.path.samefile(found, os.path.join(prefix, "bin/veldanox-edit")), "Exec=%s" % d["Exec"]
-icon = d["Icon"]
-assert os.path.isfile(os.path.join(prefix, "share/icons/hicolor/64x64/apps", icon + ".png")), "Icon=%s" % icon
-assert "Name" in d and d.get("Terminal") == "false"
-EOF
+ENTRY="$PREFIX/share/applications/veldanox-edit.desktop"
+entry_key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$ENTRY" | head -n 1; }
+[ "$(entry_key Type)" = Application ] || fail "the desktop entry is not an application"
+[ -n "$(entry_key Name)" ] || fail "the desktop entry has no name"
+[ "$(entry_key Terminal)" = false ] || fail "the desktop entry asks for a terminal"
+command=$(entry_key Exec | cut -d' ' -f1)
+[ "$(PATH="$PREFIX/bin" command -v "$command")" = "$PREFIX/bin/veldanox-edit" ] || fail "Exec=$command is not the installed program"
+[ -s "$PREFIX/share/icons/hicolor/64x64/apps/$(entry_key Icon).png" ] || fail "Icon=$(entry_key Icon) is not installed"
 
 log "the installed program opens its help with F1"
 EXE="$PREFIX/bin/veldanox-edit"

@@ -29,6 +29,7 @@ OPEN='(Open|開く)'
 HP=120
 MAX_HP=150
 NEW_HP=150
+RECORD_AT=118812 # アルト's record in the sample (tools/make_sample.py prints every record)
 SAVE="$X_WORK/save/data1.dat"
 mkdir -p "$X_WORK/save"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
@@ -114,33 +115,19 @@ x_window_gone "$app" "$OUTCOME"
 [ "$(x_count "$app" "$PROGRESS")" = 0 ] || fail "the progress window outlived the run"
 
 log "the save file holds what was typed, and nothing else changed"
-python3 - "$ORIGINAL" "$SAVE" "$SOURCE_DIR/tools" "$HP" "$MAX_HP" "$NEW_HP" <<'EOF' || fail "the save file is not what was typed"
-import struct, sys
-sys.path.insert(0, sys.argv[3])
-import make_sample
-before, after = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
-hp, max_hp, new_hp = map(int, sys.argv[4:7])
-cands = make_sample.candidates(before, hp, max_hp)
-assert len(cands) >= 2, "the sample has fewer than two candidates"
-at = cands[1]  # the one after the skipped one
-expected = bytearray(before)
-struct.pack_into("<H", expected, at + 2, new_hp)
-assert len(after) == len(before), "length changed: %d -> %d" % (len(before), len(after))
-diff = [i for i in range(len(after)) if after[i] != expected[i]]
-assert not diff, "unexpected bytes at %s (record at %d): %s" % (diff[:8], at, after[at:at + 13].hex(" "))
-print("record at %d now %s" % (at, after[at:at + 13].hex(" ")))
-EOF
+# cmp -l lists every byte that differs (offset from 1, values in octal): only the low byte of HP.
+expected=$(printf '%d %o %o' $((RECORD_AT + 2 + 1)) $((HP % 256)) $((NEW_HP % 256)))
+actual=$(cmp -l "$ORIGINAL" "$SAVE" || true)
+[ "$actual" = "$expected" ] || fail "bytes changed: '${actual:0:200}', expected '$expected'"
+[ "$(stat -c %s "$SAVE")" = "$(stat -c %s "$ORIGINAL")" ] || fail "the file's length changed"
+log "record at $RECORD_AT now $(od -A n -t x1 -j "$RECORD_AT" -N 13 "$SAVE")"
 
 log "a 16 MiB save with one candidate in the middle: the progress window, then 書き換え中止"
 BIG="$X_WORK/save/data2.dat"
-python3 -c '
-import struct, sys
-size = 16 * 1024 * 1024
-with open(sys.argv[1], "wb") as f:
-    f.truncate(size)
-    f.seek(size // 2)
-    f.write(struct.pack("<HHBBBBBBBBB", int(sys.argv[3]), int(sys.argv[2]), 7, 0, 9, 0, 9, 0, 9, 0, 4))
-' "$BIG" "$HP" "$MAX_HP"
+truncate -s 16M "$BIG"
+# MaxHp, Hp (little-endian), then the five byte fields with a reserved byte between each two.
+printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((MAX_HP % 256)) $((MAX_HP / 256)) $((HP % 256)) $((HP / 256)))\x07\0\x09\0\x09\0\x09\0\x04" |
+    dd of="$BIG" bs=1 seek=$((8 * 1024 * 1024)) conv=notrunc status=none
 cp "$BIG" "$X_WORK/original2.dat"
 open_file "$main" "$BIG"
 main_click "$main" "${MAIN_START[@]}"
