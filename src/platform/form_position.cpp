@@ -58,19 +58,24 @@ public:
         : QObject(window)
         , window_(window)
     {
+        setObjectName(QStringLiteral("veldanoxFrameWatch"));
         window->installEventFilter(this);
     }
 
     static void Attach(QWidget& window)
     {
-        if (!window.findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly))
+        // By name: without Q_OBJECT, findChild<FrameWatch*> would match any child, a widget too.
+        if (!window.findChild<QObject*>(QStringLiteral("veldanoxFrameWatch"), Qt::FindDirectChildrenOnly))
             new FrameWatch(&window);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != window_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize))
+        // A window the manager frames without moving its inside gets no Move: its first paint or
+        // activation comes after the framing too.
+        static constexpr QEvent::Type framed[] = {QEvent::Move, QEvent::Resize, QEvent::Paint, QEvent::WindowActivate};
+        if (watched != window_ || std::find(std::begin(framed), std::end(framed), event->type()) == std::end(framed))
             return false;
         const QMargins frame = frameOf(*window_);
         if (frame.isNull())
