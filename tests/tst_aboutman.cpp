@@ -1,20 +1,21 @@
+#include "forms/aboutman.h"
+#include "modal.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtEndian>
-
 #include <memory>
-
-#include "forms/aboutman.h"
-#include "modal.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,7 @@ private slots:
     void layout();
     void pictures_data();
     void pictures();
+    void picturesComeFromTheGenerator();
     void credits();
     void iconIsTheWindowIcon();
 
@@ -186,18 +188,37 @@ void tst_AboutMan::pictures()
     QCOMPARE(image.colorCount(), colours);
 }
 
+void tst_AboutMan::picturesComeFromTheGenerator()
+{
+    const QString python = QStandardPaths::findExecutable(u"python3"_s);
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    QTemporaryDir out;
+    QProcess generator;
+    generator.start(python, { QStringLiteral(VELDANOX_SOURCE_DIR "/tools/make_pictures.py"), out.path() });
+    QVERIFY(generator.waitForFinished(60000));
+    QCOMPARE(generator.exitCode(), 0);
+    for (const QString name :
+        { u"pictures/back.bmp"_s, u"pictures/small.bmp"_s, u"icons/veldanox-edit.png"_s }) {
+        QFile made(out.filePath(name));
+        QFile kept(QStringLiteral(VELDANOX_SOURCE_DIR "/resources/") + name);
+        QVERIFY(made.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        QVERIFY2(made.readAll() == kept.readAll(), qPrintable(name));
+    }
+}
+
 void tst_AboutMan::credits()
 {
     TfrmAboutMan box(nullptr);
     const QTextDocument* memo = box.Memo1->document();
     QCOMPARE(memo->blockCount(), 21);
-    const QStringList expected = {"", "", "", "", "", "", "", "", "", "", "",
-                                  u"        ヴェルダ・ノクス"_s, "", u"          改造プログラム"_s, "",
-                                  u"           Version 1.00"_s, ""};
+    const QStringList expected = { "", "", "", "", "", "", "", "", "", "", "", u"        ヴェルダ・ノクス"_s,
+        "", u"          改造プログラム"_s, "", u"           Version 1.00"_s, "" };
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(memo->findBlockByNumber(i).text(), expected[i]);
     const QString notice = memo->findBlockByNumber(17).text();
-    QVERIFY(notice.startsWith(u" ("_s) && notice.contains(u"2026"_s) && notice.contains(u"veldanox-edit developers"_s));
+    QVERIFY(notice.startsWith(u" ("_s) && notice.contains(u"2026"_s)
+        && notice.contains(u"veldanox-edit developers"_s));
     QVERIFY(memo->findBlockByNumber(18).text().startsWith(u"         All rights reserved"_s));
     QCOMPARE(memo->findBlockByNumber(19).text(), QString());
     QCOMPARE(memo->findBlockByNumber(20).text(), QString());
@@ -211,7 +232,7 @@ void tst_AboutMan::iconIsTheWindowIcon()
     TfrmAboutMan box(nullptr);
     QVERIFY(!box.windowIcon().isNull());
     QCOMPARE(box.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
-    QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{icon.size()});
+    QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize> { icon.size() });
 }
 
 void tst_AboutMan::firstFramesShowOnlyTheBackground()
@@ -238,7 +259,7 @@ void tst_AboutMan::titleEntersAtTheBottomEdgeOnTheEleventhTick()
         QVERIFY2(rowsWith(box.Surface(), background(), black).isEmpty(), qPrintable(QString::number(tick)));
     }
     box.Timer1Timer();
-    QCOMPARE(rowsWith(box.Surface(), background(), black), QList<int>{199});
+    QCOMPARE(rowsWith(box.Surface(), background(), black), QList<int> { 199 });
     box.Timer1Timer();
     QCOMPARE(rowsWith(box.Surface(), background(), black).first(), 198);
 }

@@ -1,13 +1,3 @@
-#include <QDir>
-#include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
-
 #include "forms/aboutman.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
@@ -17,6 +7,15 @@
 #include "platform/form_position.h"
 #include "platform/registry.h"
 #include "settings/placement_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +38,8 @@ static QRect readPlacement(const QString& key)
 static QPoint centredFor(QSize outer)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return {std::max(0, (screen.width() - outer.width()) / 2), std::max(0, (screen.height() - outer.height()) / 2)};
+    return { std::max(0, (screen.width() - outer.width()) / 2),
+        std::max(0, (screen.height() - outer.height()) / 2) };
 }
 
 static void setOuter(QWidget& window, QRect outer)
@@ -108,8 +108,9 @@ void tst_PlacementStore::writeHive(const QByteArray& body)
     QVERIFY(QDir().mkpath(config_->filePath(u"veldanox-edit"_s)));
     QFile file(TRegistry::HivePath());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
-               + body);
+    file.write("Windows Registry Editor Version "
+               "5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+        + body);
 }
 
 void tst_PlacementStore::restore_data()
@@ -128,9 +129,10 @@ void tst_PlacementStore::restore_data()
     QTest::newRow("order does not matter") << height + width + left + top << QRect(30, 40, 300, 250) << false;
     QTest::newRow("only Top and Left") << top + left << QRect(QPoint(), d) << true;
     QTest::newRow("Height missing") << top + left + width << QRect(QPoint(), QSize(300, d.height())) << true;
-    QTest::newRow("Left is text") << top + "\"Left\"=\"30\"\r\n" + width + height << QRect(QPoint(), d) << true;
-    QTest::newRow("Width of 8 bytes") << top + left + "\"Width\"=hex(b):2c,01,00,00,00,00,00,00\r\n" + height
-                                      << QRect(QPoint(), d) << true;
+    QTest::newRow("Left is text") << top + "\"Left\"=\"30\"\r\n" + width + height << QRect(QPoint(), d)
+                                  << true;
+    QTest::newRow("Width of 8 bytes")
+        << top + left + "\"Width\"=hex(b):2c,01,00,00,00,00,00,00\r\n" + height << QRect(QPoint(), d) << true;
     QTest::newRow("Height as raw bytes") << top + left + width + "\"Height\"=hex:fa,00,00,00\r\n"
                                          << QRect(QPoint(), QSize(300, d.height())) << true;
     QTest::newRow("Left -5000") << top + "\"Left\"=dword:ffffec78\r\n" + width + height
@@ -246,7 +248,7 @@ void tst_PlacementStore::failedStoreIsReportedAndWindowCloses()
     whenModal([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             ++boxes;
-            seen = {box->text(), box->windowTitle(), box->icon(), int(box->standardButtons())};
+            seen = { box->text(), box->windowTitle(), box->icon(), int(box->standardButtons()) };
             box->button(QMessageBox::Ok)->click();
         }
     });

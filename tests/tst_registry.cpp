@@ -1,12 +1,11 @@
+#include "platform/registry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <climits>
 #include <memory>
-
-#include "platform/registry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +31,7 @@ private slots:
     void openKey();
     void writeWithoutKeyRaises();
     void unknownKeysSurviveAStore();
+    void utf16HiveStaysUtf16();
     void unparseableHiveIsLeftAsItWas_data();
     void unparseableHiveIsLeftAsItWas();
     void unwritableConfig_data();
@@ -197,12 +197,31 @@ void tst_Registry::unknownKeysSurviveAStore()
 
     QByteArray expected = before;
     expected.replace("\"Top\"=\"text\"\r\n\"Extra\"=hex(b):01,00,00,00,00,00,00,00\r\n",
-                     "\"Top\"=dword:0000007b\r\n\"Extra\"=hex(b):01,00,00,00,00,00,00,00\r\n"
-                     "\"Left\"=dword:ffffec78\r\n");
-    expected += "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT9]\r\n\"Top\"=dword:00000007\r\n\r\n";
+        "\"Top\"=dword:0000007b\r\n\"Extra\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+        "\"Left\"=dword:ffffec78\r\n");
+    expected += "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT9]\r\n\"Top\"=dword:"
+                "00000007\r\n\r\n";
     QCOMPARE(readHive(), expected);
     QVERIFY(registry.OpenKey(u"\\SOFTWARE\\Other"_s, false));
     QCOMPARE(registry.ReadInteger(QString()), 9);
+}
+
+void tst_Registry::utf16HiveStaysUtf16()
+{
+    // What regedit on Windows exports: UTF-16LE with a byte order mark.
+    const QString text
+        = u"Windows Registry Editor Version 5.00\r\n\r\n"
+          u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n\"Top\"=dword:00000001\r\n"
+          u"\"名前\"=\"ヴェルダ\"\r\n"_s;
+    const auto utf16 = [](const QString& t) {
+        return QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    };
+    writeHive(utf16(text));
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, false));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 1);
+    registry.WriteInteger(u"Left"_s, 2);
+    QCOMPARE(readHive(), utf16(text + u"\"Left\"=dword:00000002\r\n"_s));
 }
 
 void tst_Registry::unparseableHiveIsLeftAsItWas_data()

@@ -1,17 +1,16 @@
 #include "forms/aboutman.h"
 
-#include <QCloseEvent>
-#include <QPainter>
-#include <QTextBlock>
-#include <QTimer>
-
-#include <cmath>
-#include <cstdlib>
-
 #include "platform/fonts.h"
 #include "platform/form_position.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
 
 TfrmAboutMan* frmAboutMan = nullptr;
 
@@ -31,8 +30,9 @@ static int MulDiv(int number, int numerator, int denominator)
 }
 
 TfrmAboutMan::TfrmAboutMan(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
     setFixedSize(344, 302);

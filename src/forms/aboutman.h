@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ui_aboutman.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QImage>
-
 #include <cstdint>
-
-#include "ui_aboutman.h"
 
 class QTimer;
 
@@ -31,7 +30,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape does nothing: the box has no cancel button.
-    void reject() override {}
+    void reject() override { }
 
 private:
     void FormCreate();

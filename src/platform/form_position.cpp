@@ -21,8 +21,8 @@ static QMargins frameOf(const QWidget& window)
 {
     const QRect outer = window.frameGeometry();
     const QRect inner = window.geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
     if (!frame.isNull())
         lastFrame = frame;
     return frame;
@@ -46,7 +46,8 @@ static void resizeClient(QWidget& window, QSize client)
 static void centre(QWidget& window, QSize outer)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window.move(std::max(0, (screen.width() - outer.width()) / 2), std::max(0, (screen.height() - outer.height()) / 2));
+    window.move(std::max(0, (screen.width() - outer.width()) / 2),
+        std::max(0, (screen.height() - outer.height()) / 2));
 }
 
 namespace {
@@ -74,8 +75,10 @@ protected:
     {
         // A window the manager frames without moving its inside gets no Move: its first paint or
         // activation comes after the framing too.
-        static constexpr QEvent::Type framed[] = {QEvent::Move, QEvent::Resize, QEvent::Paint, QEvent::WindowActivate};
-        if (watched != window_ || std::find(std::begin(framed), std::end(framed), event->type()) == std::end(framed))
+        static constexpr QEvent::Type framed[]
+            = { QEvent::Move, QEvent::Resize, QEvent::Paint, QEvent::WindowActivate };
+        if (watched != window_
+            || std::find(std::begin(framed), std::end(framed), event->type()) == std::end(framed))
             return false;
         const QMargins frame = frameOf(*window_);
         if (frame.isNull())
@@ -92,7 +95,7 @@ protected:
             resizeClient(*window_, client);
         if (window_->property(centredProperty).toBool())
             centre(*window_, client.grownBy(frame));
-        for (const char* name : {outerWidthProperty, outerHeightProperty, centredProperty})
+        for (const char* name : { outerWidthProperty, outerHeightProperty, centredProperty })
             window_->setProperty(name, QVariant());
         deleteLater();
         return false;

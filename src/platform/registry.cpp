@@ -7,12 +7,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
-
 #include <optional>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
+#    include <fcntl.h>
+#    include <unistd.h>
 #endif
 
 namespace {
@@ -60,7 +59,8 @@ bool same(QStringView a, QStringView b)
 
 bool allHex(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 128; });
+    return std::all_of(
+        text.begin(), text.end(), [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 128; });
 }
 
 // A quoted name or string with the export format's two escapes, \\ and \".
@@ -104,7 +104,8 @@ std::optional<Value> parseData(QStringView data)
         const std::optional<QString> text = parseQuoted(data, pos);
         if (!text || pos != data.size())
             return std::nullopt;
-        return Value{REG_SZ, QByteArray(reinterpret_cast<const char*>(text->utf16()), (text->size() + 1) * 2)};
+        return Value { REG_SZ,
+            QByteArray(reinterpret_cast<const char*>(text->utf16()), (text->size() + 1) * 2) };
     }
     if (data.startsWith(u"dword:")) {
         const QStringView digits = data.mid(6);
@@ -112,7 +113,7 @@ std::optional<Value> parseData(QStringView data)
             return std::nullopt;
         QByteArray bytes(4, '\0');
         qToLittleEndian(quint32(digits.toUInt(nullptr, 16)), bytes.data());
-        return Value{REG_DWORD, bytes};
+        return Value { REG_DWORD, bytes };
     }
     if (data.startsWith(u"hex")) {
         const qsizetype colon = data.indexOf(u':');
@@ -122,14 +123,15 @@ std::optional<Value> parseData(QStringView data)
         quint32 type = REG_BINARY;
         if (kind != u"hex") {
             const QStringView number = kind.mid(4, kind.size() - 5);
-            if (!kind.startsWith(u"hex(") || !kind.endsWith(u')') || number.isEmpty() || number.size() > 8 || !allHex(number))
+            if (!kind.startsWith(u"hex(") || !kind.endsWith(u')') || number.isEmpty() || number.size() > 8
+                || !allHex(number))
                 return std::nullopt;
             type = number.toUInt(nullptr, 16);
         }
         std::optional<QByteArray> bytes = parseHexBytes(data.mid(colon + 1));
         if (!bytes)
             return std::nullopt;
-        return Value{type, *bytes};
+        return Value { type, *bytes };
     }
     return std::nullopt;
 }
@@ -198,7 +200,7 @@ Hive parseHive(const QByteArray& bytes)
             continue;
         }
         if (filler) {
-            hive.sections.last().entries.append({lines[i]});
+            hive.sections.last().entries.append({ lines[i] });
             continue;
         }
         if (line.startsWith(u'[')) {
@@ -207,11 +209,11 @@ Hive parseHive(const QByteArray& bytes)
                 hive.valid = false;
                 return hive;
             }
-            hive.sections.append({*path, lines[i], {}});
+            hive.sections.append({ *path, lines[i], {} });
             continue;
         }
         // A value line: "name"=data or @=data, hex data continued with a trailing backslash.
-        Entry entry{lines[i], true};
+        Entry entry { lines[i], true };
         qsizetype pos = 0;
         if (line.startsWith(u'@')) {
             pos = 1;
@@ -355,7 +357,7 @@ Section& sectionFor(Hive& hive, const QString& path)
     endLine(last, hive.eol);
     const QString gap = isBlankLine(last) ? QString() : hive.eol;
     const QString name = path.isEmpty() ? rootName : rootName + u'\\' + path;
-    hive.sections.append({path, gap + u'[' + name + u']' + hive.eol, {Entry{hive.eol}}});
+    hive.sections.append({ path, gap + u'[' + name + u']' + hive.eol, { Entry { hive.eol } } });
     return hive.sections.last();
 }
 
@@ -383,7 +385,7 @@ QString quoted(const QString& text)
 
 void setDword(Hive& hive, const QString& path, const QString& name, std::int32_t number)
 {
-    Entry entry{QString(), true, name, {REG_DWORD, QByteArray(4, '\0')}};
+    Entry entry { QString(), true, name, { REG_DWORD, QByteArray(4, '\0') } };
     qToLittleEndian(number, entry.value.data.data());
     const QString line = (name.isEmpty() ? QStringLiteral("@") : quoted(name)) + QStringLiteral("=dword:")
         + QStringLiteral("%1").arg(quint32(number), 8, 16, QLatin1Char('0'));
@@ -419,7 +421,9 @@ std::optional<QString> resolve(const QString& key, bool open, const QString& cur
 
 ERegistryException valueError(const char* what, const QString& name, const QString& why)
 {
-    return ERegistryException(QStringLiteral("レジストリの値 \"%1\" を%2（%3）").arg(name, QString::fromUtf8(what), why).toStdString());
+    return ERegistryException(QStringLiteral("レジストリの値 \"%1\" を%2（%3）")
+                                  .arg(name, QString::fromUtf8(what), why)
+                                  .toStdString());
 }
 
 } // namespace
@@ -480,7 +484,7 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
     Hive hive = loadHive();
     if (!hive.valid)
         throw valueError("書き込めません", name,
-                         QStringLiteral("%1 を解釈できません").arg(QDir::toNativeSeparators(HivePath())));
+            QStringLiteral("%1 を解釈できません").arg(QDir::toNativeSeparators(HivePath())));
     setDword(hive, path_, name, value);
     QString why;
     if (!saveHive(hive, &why))

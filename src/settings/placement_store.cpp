@@ -1,10 +1,10 @@
 #include "settings/placement_store.h"
 
-#include <QRect>
-#include <QWidget>
-
 #include "platform/form_position.h"
 #include "platform/registry.h"
+
+#include <QRect>
+#include <QWidget>
 
 void PlacementStore::Restore(QWidget& window, const QString& key) noexcept
 {
