@@ -87,7 +87,7 @@ x_cleanup() {
 x_setup() {
     EXE=$(readlink -f "$1")
     [ -x "$EXE" ] || { echo "FATAL: no executable at $1" >&2; exit 1; }
-    X_WORK=$(mktemp -d "${TMPDIR:-/tmp}/veldanox-x11.XXXXXX")
+    X_WORK=$(mktemp -d "${TMPDIR:-/tmp}/veldanox.XXXXXX")
     trap x_cleanup EXIT
     trap 'exit 130' INT TERM
     mkdir -m 0700 "$X_WORK/config" "$X_WORK/runtime"

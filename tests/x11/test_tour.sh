@@ -30,8 +30,7 @@ HP=120
 MAX_HP=150
 NEW_HP=150
 RECORD_AT=118812 # アルト's record in the sample (tools/make_sample.py prints every record)
-SAVE="$X_WORK/save/data1.dat"
-mkdir -p "$X_WORK/save"
+SAVE="$X_WORK/data1.dat" # short enough for the status bar of the screenshot
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 ORIGINAL="$X_WORK/original.dat"
 cp "$SAVE" "$ORIGINAL"
@@ -123,7 +122,7 @@ actual=$(cmp -l "$ORIGINAL" "$SAVE" || true)
 log "record at $RECORD_AT now $(od -A n -t x1 -j "$RECORD_AT" -N 13 "$SAVE")"
 
 log "a 16 MiB save with one candidate in the middle: the progress window, then 書き換え中止"
-BIG="$X_WORK/save/data2.dat"
+BIG="$X_WORK/data2.dat"
 truncate -s 16M "$BIG"
 # MaxHp, Hp (little-endian), then the five byte fields with a reserved byte between each two.
 printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((MAX_HP % 256)) $((MAX_HP / 256)) $((HP % 256)) $((HP / 256)))\x07\0\x09\0\x09\0\x09\0\x04" |
