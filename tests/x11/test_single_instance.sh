@@ -44,11 +44,24 @@ log "kill -9 the running instance, then start again"
 kill -9 "$first"
 x_wait_exit "$first" code
 x_start_app third
-x_window "$third" "$MAIN" >/dev/null
+X_TIMEOUT=5 x_window "$third" "$MAIN" >/dev/null # at once: nothing is left to wait for
 sleep 0.5
 [ "$(x_count "$third" "$NOTICE")" = 0 ] || fail "a start after SIGKILL was refused"
 kill -9 "$third"
 x_wait_exit "$third" code
+
+log "a guard held by another program refuses the start too"
+command -v flock >/dev/null || fail "flock (util-linux) is missing"
+flock -n --no-fork "$XDG_RUNTIME_DIR/AppMutex" sleep 60 &
+holder=$!
+X_PIDS+=("$holder")
+x_until "the other program's lock" sh -c "! flock -n '$XDG_RUNTIME_DIR/AppMutex' true"
+x_start_app refused
+x_key "$(x_window "$refused" "$NOTICE")" Return
+x_wait_exit "$refused" code
+[ "$code" = 0 ] || fail "the refused instance ended with $code, not 0"
+kill "$holder"
+x_wait_exit "$holder" code
 
 for round in 1 2 3; do
     log "two starts in the same instant, round $round"
