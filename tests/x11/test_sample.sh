@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# samples/data1.dat is exactly what tools/make_sample.py writes, with the walkthrough's two
+# candidates and no others (the generator checks that itself). No X server needed; it lives here
+# beside the tour that relies on it.
+# Usage: test_sample.sh [path/to/veldanox-edit]   (the argument is not used)
+set -euo pipefail
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+if ! command -v python3 >/dev/null 2>&1; then
+    echo "SKIP: python3 is not installed, the generator cannot run"
+    exit 0
+fi
+python3 "$SOURCE_DIR/tools/make_sample.py" "$SOURCE_DIR/samples/data1.dat" --check
+echo "PASS: samples/data1.dat is the generator's output"
