@@ -347,13 +347,12 @@ void tst_Unit8::shortcutsWorkFromAField()
     reactivate();
     form->MaskEdit2->setFocus();
     QTRY_VERIFY(form->MaskEdit2->hasFocus());
+    // No help document beside the test: the viewer's own message shows that help was asked for.
+    Application->HelpFile = dir.filePath("absent.HLP");
+    SeenBox seen;
+    answerBox(&seen);
     QTest::keyClick(form->MaskEdit2, Qt::Key_F1);
-    // The help viewer or its message about a missing document: either way help was asked for.
-    QWidget* viewer = nullptr;
-    QTRY_VERIFY((viewer = form->findChild<QWidget*>("HelpViewer")) || QApplication::activeModalWidget());
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-        box->accept();
-    delete viewer;
+    QTRY_VERIFY(seen.text.contains("absent.HLP"));
 }
 
 void tst_Unit8::helpOpensDocumentAtContext()
