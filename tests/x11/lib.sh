@@ -21,8 +21,8 @@ x_dump() {
     echo "--- windows on the screen ---" >&2
     local w
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        printf '  %s "%s" %s\n' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
-            "$(xdotool getwindowgeometry "$w" 2>/dev/null | tr -s '\n ' ' ')" >&2
+        printf '  %s "%s" frame x y w h: %s\n' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
+            "$(x_frame_geometry "$w" 2>/dev/null)" >&2
     done
     if [ -n "${X_WORK:-}" ] && [ -n "${DISPLAY:-}" ]; then
         local shot="$X_WORK/failure-$(date +%H%M%S)-$RANDOM.png"
@@ -232,7 +232,7 @@ x_client_pos() {
 
 # Moves window $1 as a user dragging it would, and waits until it stays there. Depending on the
 # gravity the window asks for, the window manager puts its inside or its frame at $2,$3. A window
-# that jumps back is moved again; one that never stays is reported.
+# that jumps back is reported (the user's move was lost) and moved again, up to three times.
 x_move() {
     local id=$1 x=$2 y=$3 g tries=0
     while :; do
