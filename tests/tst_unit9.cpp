@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "forms/unit6.h"
@@ -11,7 +12,9 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/mask_edit.h"
+#include "platform/registry.h"
 #include "platform/screen.h"
+#include "settings/placement_store.h"
 
 // Answers every message box that comes up while it lives and keeps what each one showed.
 class BoxWatcher {
@@ -70,6 +73,7 @@ private:
     void enterField(TMaskEdit* field);
     void typeInto(TMaskEdit* field, const QString& keys);
 
+    QTemporaryDir config;
     QWidget* owner = nullptr;
     TForm9* dialog = nullptr;
 };
@@ -79,6 +83,9 @@ static const QStringList candidate = {"120", "999", "120", "300", "7", "0", "16"
 
 void tst_Unit9::initTestCase()
 {
+    // The placement store's hive lives here, wherever the suite is started from.
+    QVERIFY(config.isValid());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     static TApplication application;
     Application = &application;
     InstallFontSubstitutions();
@@ -90,6 +97,8 @@ void tst_Unit9::initTestCase()
 
 void tst_Unit9::init()
 {
+    // Every dialog starts without a stored placement.
+    QFile::remove(TRegistry::HivePath());
     dialog = new TForm9(owner);
     Form9 = dialog;
 }
@@ -169,12 +178,25 @@ void tst_Unit9::window()
         QCOMPARE(field->Text(), QStringLiteral("   "));
 
     int result = runModal([this] {
-        QCOMPARE(dialog->geometry().size(), QSize(358, 263));
+        QTRY_COMPARE(dialog->frameGeometry().size(), QSize(358, 263));
         dialog->resize(400, 300);
         QCOMPARE(dialog->size(), QSize(400, 300));
         dialog->Button2->click();
     });
     QCOMPARE(result, 2);
+
+    // The next candidate's dialog opens where and as large as the user left this one.
+    const QRect left = dialog->frameGeometry();
+    delete dialog;
+    dialog = new TForm9(owner);
+    QRect reopened;
+    result = runModal([&] {
+        QTRY_COMPARE(dialog->frameGeometry().size(), left.size());
+        reopened = dialog->frameGeometry();
+        dialog->Button1->click();
+    });
+    QCOMPARE(result, 1);
+    QCOMPARE(reopened, left);
 }
 
 void tst_Unit9::layout_data()
@@ -317,6 +339,11 @@ void tst_Unit9::results()
     });
     QCOMPARE(result, expected);
     QVERIFY(!dialog->isVisible());
+    // Every way of ending stored the placement.
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(keyUnit9, false));
+    QCOMPARE(registry.ReadInteger("Width"), 358);
+    QCOMPARE(registry.ReadInteger("Height"), 263);
     // Merely opening and ending changes nothing, not even BEAM 120 that no one entered.
     QCOMPARE(texts(), QStringList({"120", "999", "120", "300", "7  ", "0  ", "16 "}));
     QVERIFY(boxes.seen.isEmpty());

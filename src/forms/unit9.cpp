@@ -16,6 +16,9 @@ TForm9::TForm9(QWidget* owner)
     setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
+    // 358 x 263 is the outer size, frame included, as for every form.
+    FormPosition::SetWidth(*this, 358);
+    FormPosition::SetHeight(*this, 263);
     SetFont(this, PGothic, 12);
     for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
                        static_cast<QWidget*>(Button3), static_cast<QWidget*>(GroupBox1)})
