@@ -1,3 +1,8 @@
+#include "forms/unit6.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/screen.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,11 +13,6 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWindow>
-
-#include "forms/unit6.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
-#include "platform/screen.h"
 
 class tst_Unit6 : public QObject {
     Q_OBJECT
@@ -74,8 +74,8 @@ void tst_Unit6::window()
     const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(flags & Qt::WindowTitleHint);
     QVERIFY(flags & Qt::CustomizeWindowHint);
-    for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
-                                Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+    for (Qt::WindowType hint : { Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+             Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint })
         QVERIFY(!(flags & hint));
     QCOMPARE(window.minimumSize(), QSize(251, 118));
     QCOMPARE(window.maximumSize(), QSize(251, 118));

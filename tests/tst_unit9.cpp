@@ -1,11 +1,3 @@
-#include <QCloseEvent>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QSpontaneKeyEvent>
-#include <QTemporaryDir>
-#include <QTest>
-
 #include "forms/unit6.h"
 #include "forms/unit9.h"
 #include "modal.h"
@@ -15,6 +7,14 @@
 #include "platform/registry.h"
 #include "platform/screen.h"
 #include "settings/placement_store.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpontaneKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
 
 // Answers every message box that comes up while it lives and keeps what each one showed.
 class BoxWatcher {
@@ -26,7 +26,7 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            seen.append({box->text(), box->windowTitle(), box->icon(), int(box->standardButtons())});
+            seen.append({ box->text(), box->windowTitle(), box->icon(), int(box->standardButtons()) });
             box->button(QMessageBox::Ok)->click();
         });
         timer.start();
@@ -79,7 +79,7 @@ private:
 };
 
 // What a candidate read from a file might show; BEAM is out of its range.
-static const QStringList candidate = {"120", "999", "120", "300", "7", "0", "16"};
+static const QStringList candidate = { "120", "999", "120", "300", "7", "0", "16" };
 
 void tst_Unit9::initTestCase()
 {
@@ -113,8 +113,8 @@ void tst_Unit9::cleanup()
 
 QList<TMaskEdit*> tst_Unit9::fields() const
 {
-    return {dialog->MaskEdit1, dialog->MaskEdit2, dialog->MaskEdit3, dialog->MaskEdit4,
-            dialog->MaskEdit5, dialog->MaskEdit6, dialog->MaskEdit7};
+    return { dialog->MaskEdit1, dialog->MaskEdit2, dialog->MaskEdit3, dialog->MaskEdit4, dialog->MaskEdit5,
+        dialog->MaskEdit6, dialog->MaskEdit7 };
 }
 
 void tst_Unit9::fill(const QStringList& texts)
@@ -168,8 +168,8 @@ void tst_Unit9::window()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("ヴェルダ・ノクス"));
     QCOMPARE(dialog->parentWidget(), owner);
     QVERIFY(dialog->isWindow());
-    for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
-                                Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+    for (Qt::WindowType hint : { Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+             Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint })
         QVERIFY(dialog->windowFlags() & hint);
     QVERIFY(dialog->minimumSize() != dialog->maximumSize()); // sizeable
 
@@ -254,10 +254,10 @@ void tst_Unit9::layout()
 
 void tst_Unit9::keyboardOrder()
 {
-    fill({"1", "2", "3", "4", "5", "6", "7"});
-    const QList<QWidget*> order = {dialog->Button3, dialog->Button2, dialog->MaskEdit1, dialog->MaskEdit2,
-                                   dialog->MaskEdit3, dialog->MaskEdit4, dialog->MaskEdit5, dialog->MaskEdit6,
-                                   dialog->MaskEdit7, dialog->Button1};
+    fill({ "1", "2", "3", "4", "5", "6", "7" });
+    const QList<QWidget*> order
+        = { dialog->Button3, dialog->Button2, dialog->MaskEdit1, dialog->MaskEdit2, dialog->MaskEdit3,
+              dialog->MaskEdit4, dialog->MaskEdit5, dialog->MaskEdit6, dialog->MaskEdit7, dialog->Button1 };
     QList<QWidget*> visited;
     BoxWatcher boxes;
     const int result = runModal([&] {
@@ -270,11 +270,22 @@ void tst_Unit9::keyboardOrder()
     QCOMPARE(result, 5);
     QCOMPARE(visited, order);
     QVERIFY(boxes.seen.isEmpty());
-    QCOMPARE(texts(), QStringList({"1  ", "2  ", "3  ", "4  ", "5  ", "6  ", "7  "}));
+    QCOMPARE(texts(), QStringList({ "1  ", "2  ", "3  ", "4  ", "5  ", "6  ", "7  " }));
 }
 
-enum class Way { Click1, Click3, Click2, ReturnAtOnce, EscapeAtOnce, ReturnOnSkip, ReturnOnAbort,
-                 EscapeInUnchangedField, ReturnInUnchangedField, CloseByCode, CloseByWindowSystem };
+enum class Way {
+    Click1,
+    Click3,
+    Click2,
+    ReturnAtOnce,
+    EscapeAtOnce,
+    ReturnOnSkip,
+    ReturnOnAbort,
+    EscapeInUnchangedField,
+    ReturnInUnchangedField,
+    CloseByCode,
+    CloseByWindowSystem
+};
 Q_DECLARE_METATYPE(Way)
 
 void tst_Unit9::results_data()
@@ -304,11 +315,21 @@ void tst_Unit9::results()
     BoxWatcher boxes;
     const int result = runModal([&] {
         switch (way) {
-        case Way::Click1: QTest::mouseClick(dialog->Button1, Qt::LeftButton); break;
-        case Way::Click3: QTest::mouseClick(dialog->Button3, Qt::LeftButton); break;
-        case Way::Click2: QTest::mouseClick(dialog->Button2, Qt::LeftButton); break;
-        case Way::ReturnAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
-        case Way::EscapeAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+        case Way::Click1:
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            break;
+        case Way::Click3:
+            QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+            break;
+        case Way::Click2:
+            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+            break;
+        case Way::ReturnAtOnce:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            break;
+        case Way::EscapeAtOnce:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            break;
         case Way::ReturnOnSkip:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), dialog->Button3);
@@ -327,7 +348,9 @@ void tst_Unit9::results()
             enterField(dialog->MaskEdit3);
             QTest::keyClick(dialog->MaskEdit3, Qt::Key_Return);
             break;
-        case Way::CloseByCode: dialog->close(); break;
+        case Way::CloseByCode:
+            dialog->close();
+            break;
         case Way::CloseByWindowSystem: {
             // What a close box, the system menu's Close or Alt+F4 deliver.
             QCloseEvent close;
@@ -345,7 +368,7 @@ void tst_Unit9::results()
     QCOMPARE(registry.ReadInteger("Width"), 358);
     QCOMPARE(registry.ReadInteger("Height"), 263);
     // Merely opening and ending changes nothing, not even BEAM 120 that no one entered.
-    QCOMPARE(texts(), QStringList({"120", "999", "120", "300", "7  ", "0  ", "16 "}));
+    QCOMPARE(texts(), QStringList({ "120", "999", "120", "300", "7  ", "0  ", "16 " }));
     QVERIFY(boxes.seen.isEmpty());
 }
 
@@ -369,9 +392,9 @@ void tst_Unit9::escapeTakesBackChangeFirst()
 
 void tst_Unit9::exitCheck_data()
 {
-    QTest::addColumn<int>("field");       // 1..7
-    QTest::addColumn<QString>("shown");   // what the run put in
-    QTest::addColumn<QString>("keys");    // typed from the start; empty: only passed through
+    QTest::addColumn<int>("field"); // 1..7
+    QTest::addColumn<QString>("shown"); // what the run put in
+    QTest::addColumn<QString>("keys"); // typed from the start; empty: only passed through
     QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<QString>("after");
 
@@ -379,23 +402,60 @@ void tst_Unit9::exitCheck_data()
     const QString m99 = "値が無効です。有効値は（0～99）です。";
     const QString m16 = "値が無効です。有効値は（0～16）です。";
 
-    QTest::newRow("HP 999") << 1 << "0" << "999" << "" << "999";
-    QTest::newRow("HP 0") << 1 << "5" << "0" << "" << "0  ";
-    QTest::newRow("max HP 999") << 2 << "0" << "999" << "" << "999";
-    QTest::newRow("BEAM 99") << 3 << "0" << "99" << "" << "99 ";
-    QTest::newRow("BEAM 100") << 3 << "0" << "100" << m99 << "0  ";
-    QTest::newRow("IMPACT 300") << 4 << "0" << "300" << "" << "300";
-    QTest::newRow("IMPACT 999") << 4 << "0" << "999" << "" << "999";
-    QTest::newRow("EXPLODE 999") << 5 << "0" << "999" << "" << "999";
-    QTest::newRow("S.C.D 999") << 6 << "0" << "999" << "" << "999";
-    QTest::newRow("MOVE 16") << 7 << "0" << "16" << "" << "16 ";
-    QTest::newRow("MOVE 17") << 7 << "0" << "17" << m16 << "0  ";
-    QTest::newRow("007 keeps its zeros") << 5 << "0" << "007" << "" << "007";
-    QTest::newRow("BEAM 120 passed through") << 3 << "120" << "" << m99 << "0  ";
-    QTest::newRow("MOVE 20 passed through") << 7 << "20" << "" << m16 << "0  ";
-    QTest::newRow("HP 1234 passed through") << 1 << "1234" << "" << m999 << "0  ";
-    QTest::newRow("max HP 65535 passed through") << 2 << "65535" << "" << m999 << "0  ";
-    QTest::newRow("S.C.D 1000 passed through") << 6 << "1000" << "" << m999 << "0  ";
+    QTest::newRow("HP 999") << 1 << "0"
+                            << "999"
+                            << ""
+                            << "999";
+    QTest::newRow("HP 0") << 1 << "5"
+                          << "0"
+                          << ""
+                          << "0  ";
+    QTest::newRow("max HP 999") << 2 << "0"
+                                << "999"
+                                << ""
+                                << "999";
+    QTest::newRow("BEAM 99") << 3 << "0"
+                             << "99"
+                             << ""
+                             << "99 ";
+    QTest::newRow("BEAM 100") << 3 << "0"
+                              << "100" << m99 << "0  ";
+    QTest::newRow("IMPACT 300") << 4 << "0"
+                                << "300"
+                                << ""
+                                << "300";
+    QTest::newRow("IMPACT 999") << 4 << "0"
+                                << "999"
+                                << ""
+                                << "999";
+    QTest::newRow("EXPLODE 999") << 5 << "0"
+                                 << "999"
+                                 << ""
+                                 << "999";
+    QTest::newRow("S.C.D 999") << 6 << "0"
+                               << "999"
+                               << ""
+                               << "999";
+    QTest::newRow("MOVE 16") << 7 << "0"
+                             << "16"
+                             << ""
+                             << "16 ";
+    QTest::newRow("MOVE 17") << 7 << "0"
+                             << "17" << m16 << "0  ";
+    QTest::newRow("007 keeps its zeros") << 5 << "0"
+                                         << "007"
+                                         << ""
+                                         << "007";
+    QTest::newRow("BEAM 120 passed through") << 3 << "120"
+                                             << "" << m99 << "0  ";
+    QTest::newRow("MOVE 20 passed through") << 7 << "20"
+                                            << "" << m16 << "0  ";
+    QTest::newRow("HP 1234 passed through") << 1 << "1234"
+                                            << "" << m999 << "0  ";
+    QTest::newRow("max HP 65535 passed through") << 2 << "65535"
+                                                 << "" << m999 << "0  ";
+    QTest::newRow("S.C.D 1000 passed through") << 6 << "1000"
+                                               << "" << m999 << "0  ";
 }
 
 void tst_Unit9::exitCheck()
@@ -407,7 +467,7 @@ void tst_Unit9::exitCheck()
     QFETCH(QString, after);
 
     // The neighbours hold values no field accepts, so a check of the wrong field would show.
-    fill({"65535", "65535", "65535", "65535", "65535", "65535", "65535"});
+    fill({ "65535", "65535", "65535", "65535", "65535", "65535", "65535" });
     TMaskEdit* target = fields()[field - 1];
     target->SetText(shown);
     QWidget* next = field < 7 ? static_cast<QWidget*>(fields()[field]) : dialog->Button1;
@@ -442,7 +502,7 @@ void tst_Unit9::exitCheck()
 void tst_Unit9::exitCheckErrors_data()
 {
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("empty");      // the user empties the field
+    QTest::addColumn<bool>("empty"); // the user empties the field
     QTest::addColumn<QString>("message"); // the standard error display's text
     QTest::addColumn<bool>("focusStays");
     QTest::addColumn<QString>("after");
@@ -461,7 +521,7 @@ void tst_Unit9::exitCheckErrors()
     QFETCH(bool, focusStays);
     QFETCH(QString, after);
 
-    fill({"1", "1", "1", "1", "1", "1", "1"});
+    fill({ "1", "1", "1", "1", "1", "1", "1" });
     TMaskEdit* target = dialog->MaskEdit4;
     target->SetText(shown);
     BoxWatcher boxes;
@@ -494,9 +554,12 @@ void tst_Unit9::returnInFieldSkipsChecks_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("handedBack");
 
-    QTest::newRow("MOVE 99") << 7 << false << "99" << "99 ";
-    QTest::newRow("BEAM 100") << 3 << false << "100" << "100";
-    QTest::newRow("emptied HP") << 1 << true << "" << "   ";
+    QTest::newRow("MOVE 99") << 7 << false << "99"
+                             << "99 ";
+    QTest::newRow("BEAM 100") << 3 << false << "100"
+                              << "100";
+    QTest::newRow("emptied HP") << 1 << true << ""
+                                << "   ";
 }
 
 void tst_Unit9::returnInFieldSkipsChecks()
@@ -534,7 +597,7 @@ void tst_Unit9::wideValueShownAndHandedBack()
 {
     QFETCH(QString, value);
 
-    fill({value, value, "1", "1", "1", "1", "1"});
+    fill({ value, value, "1", "1", "1", "1", "1" });
     QString shownWhileOpen;
     BoxWatcher boxes;
     const int result = runModal([&] {

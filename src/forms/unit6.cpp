@@ -1,11 +1,11 @@
 #include "forms/unit6.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
-
 #include "platform/fonts.h"
 #include "platform/form_position.h"
 #include "platform/handler_guard.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
 
 TfrmProgress1* frmProgress1 = nullptr;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 #include "platform/screen.h"
 #include "ui_unit6.h"
+
+#include <QDialog>
 
 // The progress window of a rewrite run: bar, percentage and 中止. The run drives all three;
 // the window itself only holds the hourglass for as long as it exists.

@@ -1,12 +1,12 @@
 #include "forms/unit9.h"
 
-#include <QKeyEvent>
-
 #include "forms/number_check.h"
 #include "platform/fonts.h"
 #include "platform/form_position.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
+
+#include <QKeyEvent>
 
 TForm9* Form9 = nullptr;
 
@@ -14,14 +14,14 @@ TForm9::TForm9(QWidget* owner)
     : QDialog(owner)
 {
     setupUi(this);
-    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     // 358 x 263 is the outer size, frame included, as for every form.
     FormPosition::SetWidth(*this, 358);
     FormPosition::SetHeight(*this, 263);
     SetFont(this, PGothic, 12);
-    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(GroupBox1)})
+    for (QWidget* w : { static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+             static_cast<QWidget*>(Button3), static_cast<QWidget*>(GroupBox1) })
         SetFont(w, PGothic, 15, fsBold);
     SetFont(Label2, PGothic, 21, fsBold);
 
@@ -31,10 +31,10 @@ TForm9::TForm9(QWidget* owner)
 
     const auto bind = [this](TMaskEdit* field, void (TForm9::*handler)(TMaskEdit*)) {
         connect(field, &TMaskEdit::Exit, this,
-                [this, handler](TMaskEdit* sender) { Guarded([&] { (this->*handler)(sender); }); });
+            [this, handler](TMaskEdit* sender) { Guarded([&] { (this->*handler)(sender); }); });
     };
     bind(MaskEdit1, &TForm9::MaskEdit1Exit);
-    for (TMaskEdit* field : {MaskEdit2, MaskEdit4, MaskEdit5, MaskEdit6})
+    for (TMaskEdit* field : { MaskEdit2, MaskEdit4, MaskEdit5, MaskEdit6 })
         bind(field, &TForm9::MaskEdit2Exit);
     bind(MaskEdit3, &TForm9::MaskEdit3Exit);
     bind(MaskEdit7, &TForm9::MaskEdit7Exit);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 #include "platform/screen.h"
 #include "ui_unit9.h"
+
+#include <QDialog>
 
 // The unit edit dialog: one candidate's seven numbers, ended with 1 (変更), 5 (スキップ) or 2
 // (書き換え中止 or closing the window).
