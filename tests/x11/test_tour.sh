@@ -143,6 +143,20 @@ x_window_gone "$app" "$OUTCOME"
 [ "$(x_count "$app" "$PROGRESS")" = 0 ] || fail "the progress window outlived the run"
 cmp -s "$BIG" "$X_WORK/original2.dat" || fail "the aborted run changed the file"
 
+log "the same search, the dialog closed by its frame (Alt+F4): aborted as well"
+main_click "$main" "${MAIN_START[@]}"
+dialog=$(x_window "$app" "$EDIT")
+x_key "$dialog" alt+F4
+outcome=$(x_window "$app" "$OUTCOME")
+# Same message as after 書き換え中止, so the same picture (「書き換え箇所が見つかりませんでした。」 is wider).
+x_shot "$outcome" "$X_WORK/outcome-closed.png"
+differ=$(compare -metric AE "$X_WORK/outcome-aborted.png" "$X_WORK/outcome-closed.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || soft_fail "closing the dialog did not give the message of 書き換え中止 ($differ pixels differ)"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+[ "$(x_count "$app" "$EDIT")" = 0 ] || fail "the dialog closed by its frame is still there"
+cmp -s "$BIG" "$X_WORK/original2.dat" || fail "the run whose dialog was closed changed the file"
+
 log "a second instance is refused"
 x_start_app second
 notice=$(x_window "$second" "veldanox-edit")
