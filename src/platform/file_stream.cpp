@@ -51,12 +51,13 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
     return ::lseek(fd_, off_t(offset), whence);
 }
 
-std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
+// The system may hand over a large request in parts; go on until all of it or nothing more.
+template <typename Buffer, typename Transfer>
+static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer transfer)
 {
-    // The system may hand over a large request in parts.
     std::int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size_t(count - done));
+        const ssize_t n = transfer(buffer + done, size_t(count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -66,18 +67,16 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
     return done;
 }
 
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
+{
+    return transferAll(static_cast<char*>(buffer), count,
+                       [this](char* at, size_t n) { return ::read(fd_, at, n); });
+}
+
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
 {
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transferAll(static_cast<const char*>(buffer), count,
+                       [this](const char* at, size_t n) { return ::write(fd_, at, n); });
 }
 
 void TFileStream::FlushToDisk()
