@@ -46,6 +46,7 @@ EDIT_HP=(88 43)      # TForm9 MaskEdit1: group box 16,8 + 40,24
 ABOUT_VIEW=(20 56 300 200) # pbxView: Panel1 12,4 + 8,52
 ABOUT_OK=(170 280)    # TfrmAboutMan Button1: 120,268, 101 x 25
 EDIT_ABORT=(286 138)  # TForm9 Button2 書き換え中止: 236,123, 100 x 30
+PROGRESS_CANCEL=(125 100) # TfrmProgress1 btnCancel1 中止: 88,88, 75 x 25
 
 # Waits for a visible window of $1 titled $2 other than window $3.
 another_window() {
@@ -156,6 +157,45 @@ x_key "$outcome" Return
 x_window_gone "$app" "$OUTCOME"
 [ "$(x_count "$app" "$EDIT")" = 0 ] || fail "the dialog closed by its frame is still there"
 cmp -s "$BIG" "$X_WORK/original2.dat" || fail "the run whose dialog was closed changed the file"
+
+log "a 768 MiB save without candidates: the progress window is painted, and 中止 stops the scan"
+HUGE="$X_WORK/data3.dat"
+truncate -s 768M "$HUGE" # sparse: no disk used, and the scan takes seconds
+open_file "$main" "$HUGE"
+x_activate "$main"
+import -window root "$X_WORK/screen-before.png"
+xdotool mousemove --window "$main" "${MAIN_START[0]}" $((MAIN_START[1] + $(main_menu_height "$main"))) click 1
+deadline=$((SECONDS + X_TIMEOUT))
+until progress=$(xdotool search --all --onlyvisible --pid "$app" --name "^$PROGRESS\$" 2>/dev/null); do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no progress window"
+    sleep 0.05
+done
+sleep 0.5
+import -window root "$X_WORK/screen-scanning.png"
+x_shot "$progress" "$X_WORK/progress-scanning.png"
+# A window left unpainted shows what lay under it before.
+inside=$(xwininfo -id "$progress" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
+for f in before scanning; do
+    convert "$X_WORK/screen-$f.png" -crop "$inside" +repage "$X_WORK/inside-$f.png"
+done
+same=$(compare -metric AE "$X_WORK/inside-before.png" "$X_WORK/inside-scanning.png" null: 2>&1 || true)
+log "pixels of the progress window that differ from what lay under it: $same"
+[ "${same%%[^0-9]*}" -gt 2000 ] || soft_fail "the progress window is not painted while the scan runs"
+xdotool mousemove --window "$progress" "${PROGRESS_CANCEL[@]}" sleep 0.1 click 1
+clicked_while_scanning=$(x_count "$app" "$PROGRESS")
+outcome=$(x_window "$app" "$OUTCOME")
+x_shot "$outcome" "$X_WORK/outcome-cancelled.png"
+differ=$(compare -metric AE "$X_WORK/outcome-aborted.png" "$X_WORK/outcome-cancelled.png" null: 2>&1 || true)
+if [ "$clicked_while_scanning" = 0 ]; then
+    log "the scan was over before 中止 was clicked: this machine is too fast to tell"
+elif [ "$differ" != 0 ]; then
+    soft_fail "中止 clicked during the scan did not abort the run (the outcome message is another one)"
+fi
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+[ "$(stat -c %s "$HUGE")" = $((768 * 1024 * 1024)) ] && [ "$(du -k "$HUGE" | cut -f1)" = 0 ] \
+    || fail "the cancelled run wrote to the file"
+rm -f "$HUGE"
 
 log "a second instance is refused"
 x_start_app second
