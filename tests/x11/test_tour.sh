@@ -158,9 +158,11 @@ x_window_gone "$app" "$OUTCOME"
 [ "$(x_count "$app" "$EDIT")" = 0 ] || fail "the dialog closed by its frame is still there"
 cmp -s "$BIG" "$X_WORK/original2.dat" || fail "the run whose dialog was closed changed the file"
 
-log "a 768 MiB save without candidates: the progress window is painted, and 中止 stops the scan"
+log "a 768 MiB save without candidates: the progress window is painted, and 中止 stops the run"
 HUGE="$X_WORK/data3.dat"
-truncate -s 768M "$HUGE" # sparse: no disk used, and the scan takes seconds
+# Sparse, so no disk is used; reading it into memory and scanning it takes a few seconds, during
+# which the run dispatches nothing: a click on 中止 waits in the queue for the next cancel poll.
+truncate -s 768M "$HUGE"
 open_file "$main" "$HUGE"
 x_activate "$main"
 import -window root "$X_WORK/screen-before.png"
@@ -180,7 +182,7 @@ for f in before scanning; do
 done
 same=$(compare -metric AE "$X_WORK/inside-before.png" "$X_WORK/inside-scanning.png" null: 2>&1 || true)
 log "pixels of the progress window that differ from what lay under it: $same"
-[ "${same%%[^0-9]*}" -gt 2000 ] || soft_fail "the progress window is not painted while the scan runs"
+[ "${same%%[^0-9]*}" -gt 2000 ] || soft_fail "the progress window is not painted while the file is read and scanned"
 xdotool mousemove --window "$progress" "${PROGRESS_CANCEL[@]}" sleep 0.1 click 1
 clicked_while_scanning=$(x_count "$app" "$PROGRESS")
 outcome=$(x_window "$app" "$OUTCOME")
@@ -189,7 +191,7 @@ differ=$(compare -metric AE "$X_WORK/outcome-aborted.png" "$X_WORK/outcome-cance
 if [ "$clicked_while_scanning" = 0 ]; then
     log "the scan was over before 中止 was clicked: this machine is too fast to tell"
 elif [ "$differ" != 0 ]; then
-    soft_fail "中止 clicked during the scan did not abort the run (the outcome message is another one)"
+    soft_fail "中止 clicked while the progress window was up did not abort the run (the outcome message is another one)"
 fi
 x_key "$outcome" Return
 x_window_gone "$app" "$OUTCOME"
