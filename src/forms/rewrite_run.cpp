@@ -1,6 +1,9 @@
 #include "forms/rewrite_run.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QWindow>
 #include <QGuiApplication>
 
 #include <memory>
@@ -91,6 +94,18 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
     }
 }
 
+// A window system maps a new window asynchronously: wait (briefly, input held back) until it is
+// on the screen, so that it is painted before the long read starts.
+void ShowProgressWindow()
+{
+    frmProgress1->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (frmProgress1->windowHandle() && !frmProgress1->windowHandle()->isExposed() && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    frmProgress1->Refresh();
+}
+
 void WriteBack(TFileStream& stream, const SaveImage& image)
 {
     if (stream.Seek(0, soFromBeginning) != 0)
@@ -126,8 +141,7 @@ void RewriteRun(TForm8& form)
         stream = std::make_unique<TFileStream>(fileName);
         const std::int64_t size = stream->Size();
         frmProgress1->ProgressBar1->setValue(0);
-        frmProgress1->show();
-        frmProgress1->Refresh();
+        ShowProgressWindow();
         image = std::make_unique<SaveImage>(size);
         if (stream->Seek(0, soFromBeginning) != 0)
             throw EReadError("シークできません");
