@@ -138,6 +138,7 @@ private slots:
     void editsStoredAsTruncated();
     void unconvertibleFieldGivesError();
     void cursorRestoredToEarlierOne();
+    void windowSystemClickOnCancel();
 
 private:
     QString writeFile(const QByteArray& bytes, const QString& name = "data1.dat");
@@ -518,6 +519,25 @@ void tst_RewriteRun::cursorRestoredToEarlierOne()
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
     Screen->SetCursor(crDefault);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void tst_RewriteRun::windowSystemClickOnCancel()
+{
+    // A press from the window system reaches the window object first, then 中止 itself.
+    const QByteArray bytes = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "300");
+    RunDriver driver({[](TForm9* d) {
+        QTimer::singleShot(0, [] {
+            QWidget* button = frmProgress1->btnCancel1;
+            const QPoint at = button->mapTo(frmProgress1, button->rect().center());
+            QTest::mouseClick(frmProgress1->windowHandle(), Qt::LeftButton, {}, at);
+        });
+        skip(d);
+    }}, path);
+    form->Button1->click();
+    expectOutcome(driver, aborted);
+    QCOMPARE(driver.shown.size(), 1);
 }
 
 QTEST_MAIN(tst_RewriteRun)

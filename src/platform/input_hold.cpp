@@ -62,6 +62,10 @@ bool InputHold::eventFilter(QObject* receiver, QEvent* event)
 {
     if (!holding_ || !isUserInput(event))
         return false;
+    // Window-system input reaches a window object first and its widget next: judge it at the
+    // widget. Shortcuts are sent to their actions, which are no widgets.
+    if (!receiver->isWidgetType() && event->type() != QEvent::Shortcut)
+        return false;
     if (receiver == watched_) {
         if (event->type() == QEvent::MouseButtonPress
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
