@@ -26,8 +26,7 @@ using Answer = std::function<void(TForm9*)>;
 
 TMaskEdit* field(TForm9* dialog, int i)
 {
-    return QList<TMaskEdit*>{dialog->MaskEdit1, dialog->MaskEdit2, dialog->MaskEdit3, dialog->MaskEdit4,
-                             dialog->MaskEdit5, dialog->MaskEdit6, dialog->MaskEdit7}[i];
+    return dialog->Fields()[i];
 }
 
 void skip(TForm9* dialog)

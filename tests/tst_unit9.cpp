@@ -113,8 +113,7 @@ void tst_Unit9::cleanup()
 
 QList<TMaskEdit*> tst_Unit9::fields() const
 {
-    return { dialog->MaskEdit1, dialog->MaskEdit2, dialog->MaskEdit3, dialog->MaskEdit4, dialog->MaskEdit5,
-        dialog->MaskEdit6, dialog->MaskEdit7 };
+    return dialog->Fields();
 }
 
 void tst_Unit9::fill(const QStringList& texts)

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWindow>
-#include <QGuiApplication>
 
 #include <memory>
 
@@ -22,13 +21,6 @@
 
 namespace {
 
-TMaskEdit* fieldOf(TForm9& dialog, int index)
-{
-    TMaskEdit* const fields[] = {dialog.MaskEdit1, dialog.MaskEdit2, dialog.MaskEdit3, dialog.MaskEdit4,
-                                 dialog.MaskEdit5, dialog.MaskEdit6, dialog.MaskEdit7};
-    return fields[index];
-}
-
 // Shows the candidate at `offset`; answers the dialog's result as the run's flags.
 void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags& flags)
 {
@@ -36,12 +28,12 @@ void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags
     Form9 = dialog.get();
     const StatTexts texts = StatRecordTexts(image, offset);
     for (int i = 0; i < 7; ++i)
-        fieldOf(*dialog, i)->SetText(QString::fromStdString(texts[i]));
+        dialog->Fields()[i]->SetText(QString::fromStdString(texts[i]));
     switch (dialog->exec()) {
     case 1: {
         StatTexts edited;
         for (int i = 0; i < 7; ++i)
-            edited[i] = fieldOf(*dialog, i)->Text().toStdString();
+            edited[i] = dialog->Fields()[i]->Text().toStdString();
         // The dialog goes first, also when a text does not convert.
         dialog.reset();
         Form9 = nullptr;

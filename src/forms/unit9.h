@@ -12,6 +12,12 @@ class TForm9 : public QDialog, public Ui::TForm9 {
 
 public:
     explicit TForm9(QWidget* owner);
+
+    // MaskEdit1 to MaskEdit7: HP, max HP, BEAM, IMPACT, EXPLODE, S.C.D, MOVE.
+    QList<TMaskEdit*> Fields() const
+    {
+        return {MaskEdit1, MaskEdit2, MaskEdit3, MaskEdit4, MaskEdit5, MaskEdit6, MaskEdit7};
+    }
     ~TForm9() override;
 
     void MaskEdit1Exit(TMaskEdit* sender);
