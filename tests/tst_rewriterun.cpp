@@ -138,6 +138,7 @@ private slots:
     void unconvertibleFieldGivesError();
     void cursorRestoredToEarlierOne();
     void windowSystemClickOnCancel();
+    void mainWindowCloseDuringScanIgnored();
 
 private:
     QString writeFile(const QByteArray& bytes, const QString& name = "data1.dat");
@@ -537,6 +538,29 @@ void tst_RewriteRun::windowSystemClickOnCancel()
     form->Button1->click();
     expectOutcome(driver, aborted);
     QCOMPARE(driver.shown.size(), 1);
+}
+
+void tst_RewriteRun::mainWindowCloseDuringScanIgnored()
+{
+    // The window system's close request reaches the window object, which passes it to the form.
+    const QByteArray bytes = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "300");
+    bool closedDuringScan = true;
+    RunDriver driver({[&](TForm9* d) {
+        QTimer::singleShot(0, [&] {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(form->windowHandle(), &close);
+            closedDuringScan = close.isAccepted();
+        });
+        skip(d);
+    }}, path);
+    form->Button1->click();
+    expectOutcome(driver, notFound);
+    QCOMPARE(driver.shown.size(), 2);
+    QVERIFY(!closedDuringScan);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->windowHandle());
 }
 
 QTEST_MAIN(tst_RewriteRun)

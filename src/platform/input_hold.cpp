@@ -66,6 +66,9 @@ bool InputHold::eventFilter(QObject* receiver, QEvent* event)
     // widget. Shortcuts are sent to their actions, which are no widgets.
     if (!receiver->isWidgetType() && event->type() != QEvent::Shortcut)
         return false;
+    // A close left accepted would still close the window after the filter took it.
+    if (event->type() == QEvent::Close)
+        event->ignore();
     if (receiver == watched_) {
         if (event->type() == QEvent::MouseButtonPress
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
