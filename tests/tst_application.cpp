@@ -3,6 +3,8 @@
 #include "modal.h"
 #include "platform/application.h"
 
+using namespace Qt::StringLiterals;
+
 class tst_Application : public QObject {
     Q_OBJECT
 
@@ -39,11 +41,11 @@ void tst_Application::defaultTitle_data()
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("linux executable") << "/usr/bin/veldanox-edit" << "veldanox-edit";
-    QTest::newRow("upper case with extension") << "C:\\x\\TOOL.EXE" << "Tool";
-    QTest::newRow("up to the first dot") << "/opt/My.Tool.exe" << "My";
-    QTest::newRow("dot in the folder") << "/opt/a.b/Veldanox" << "Veldanox";
-    QTest::newRow("japanese name") << "/opt/ヴェルダ.exe" << "ヴェルダ";
+    QTest::newRow("linux executable") << u"/usr/bin/veldanox-edit"_s << u"veldanox-edit"_s;
+    QTest::newRow("upper case with extension") << u"C:\\x\\TOOL.EXE"_s << u"Tool"_s;
+    QTest::newRow("up to the first dot") << u"/opt/My.Tool.exe"_s << u"My"_s;
+    QTest::newRow("dot in the folder") << u"/opt/a.b/Veldanox"_s << u"Veldanox"_s;
+    QTest::newRow("japanese name") << u"/opt/ヴェルダ.exe"_s << u"ヴェルダ"_s;
 }
 
 void tst_Application::defaultTitle()
@@ -58,13 +60,13 @@ void tst_Application::helpFile_data()
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("help");
 
-    QTest::newRow("windows path") << "C:\\save\\tool.exe" << "C:\\save\\tool.HLP";
+    QTest::newRow("windows path") << u"C:\\save\\tool.exe"_s << u"C:\\save\\tool.HLP"_s;
     // The second byte of ソ in Shift-JIS is the code of the backslash: characters, not bytes, split the path.
-    QTest::newRow("non-ascii folder") << "C:\\ソフト\\tool.exe" << "C:\\ソフト\\tool.HLP";
-    QTest::newRow("dot in the base name") << "D:\\x\\my.tool.exe" << "D:\\x\\my.tool.HLP";
-    QTest::newRow("upper case extension") << "D:\\x\\TOOL.EXE" << "D:\\x\\TOOL.HLP";
-    QTest::newRow("linux without extension") << "/usr/bin/veldanox-edit" << "/usr/bin/veldanox-edit.HLP";
-    QTest::newRow("dot in a linux folder") << "/opt/a.b/veldanox-edit" << "/opt/a.b/veldanox-edit.HLP";
+    QTest::newRow("non-ascii folder") << u"C:\\ソフト\\tool.exe"_s << u"C:\\ソフト\\tool.HLP"_s;
+    QTest::newRow("dot in the base name") << u"D:\\x\\my.tool.exe"_s << u"D:\\x\\my.tool.HLP"_s;
+    QTest::newRow("upper case extension") << u"D:\\x\\TOOL.EXE"_s << u"D:\\x\\TOOL.HLP"_s;
+    QTest::newRow("linux without extension") << u"/usr/bin/veldanox-edit"_s << u"/usr/bin/veldanox-edit.HLP"_s;
+    QTest::newRow("dot in a linux folder") << u"/opt/a.b/veldanox-edit"_s << u"/opt/a.b/veldanox-edit.HLP"_s;
     QTest::newRow("japanese linux folder") << "/home/u/ヴェルダ・ノクス/veldanox-edit"
                                            << "/home/u/ヴェルダ・ノクス/veldanox-edit.HLP";
 }
@@ -117,8 +119,8 @@ void tst_Application::showException_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("a period is added") << "'' は有効な整数値ではありません" << "'' は有効な整数値ではありません.";
-    QTest::newRow("no second period") << "Stream read error." << "Stream read error.";
+    QTest::newRow("a period is added") << u"'' は有効な整数値ではありません"_s << u"'' は有効な整数値ではありません."_s;
+    QTest::newRow("no second period") << u"Stream read error."_s << u"Stream read error."_s;
 }
 
 void tst_Application::showException()
@@ -155,13 +157,13 @@ void tst_Application::trim_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
 
-    QTest::newRow("trailing blanks") << "7  " << "7";
-    QTest::newRow("leading blank") << " 42" << "42";
-    QTest::newRow("inner blank kept") << "4 2" << "4 2";
-    QTest::newRow("control characters") << "\t\r\n1\x01" << "1";
-    QTest::newRow("only blanks") << "   " << "";
+    QTest::newRow("trailing blanks") << u"7  "_s << u"7"_s;
+    QTest::newRow("leading blank") << u" 42"_s << u"42"_s;
+    QTest::newRow("inner blank kept") << u"4 2"_s << u"4 2"_s;
+    QTest::newRow("control characters") << u"\t\r\n1\x01"_s << u"1"_s;
+    QTest::newRow("only blanks") << u"   "_s << u""_s;
     // Only codes up to 32 are trimmed; an ideographic space is text.
-    QTest::newRow("ideographic space kept") << "\u30001" << "\u30001";
+    QTest::newRow("ideographic space kept") << u"\u30001"_s << u"\u30001"_s;
 }
 
 void tst_Application::trim()

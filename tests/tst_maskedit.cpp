@@ -9,6 +9,8 @@
 #include "platform/application.h"
 #include "platform/mask_edit.h"
 
+using namespace Qt::StringLiterals;
+
 // A window with two number fields and a button, like the main window: no default button.
 class Window : public QWidget {
 public:
@@ -153,12 +155,12 @@ void tst_MaskEdit::setText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("zero") << "0" << "0  ";
-    QTest::newRow("two digits") << "42" << "42 ";
-    QTest::newRow("three digits") << "999" << "999";
-    QTest::newRow("empty") << "" << "   ";
-    QTest::newRow("four digits shown whole") << "1234" << "1234";
-    QTest::newRow("five digits shown whole") << "65535" << "65535";
+    QTest::newRow("zero") << u"0"_s << u"0  "_s;
+    QTest::newRow("two digits") << u"42"_s << u"42 "_s;
+    QTest::newRow("three digits") << u"999"_s << u"999"_s;
+    QTest::newRow("empty") << u""_s << u"   "_s;
+    QTest::newRow("four digits shown whole") << u"1234"_s << u"1234"_s;
+    QTest::newRow("five digits shown whole") << u"65535"_s << u"65535"_s;
 }
 
 void tst_MaskEdit::setText()
@@ -179,9 +181,9 @@ void tst_MaskEdit::paste_data()
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("digits") << "123" << "123";
-    QTest::newRow("digits among letters") << "a1b2" << "12 ";
-    QTest::newRow("more digits than positions") << "98765" << "987";
+    QTest::newRow("digits") << u"123"_s << u"123"_s;
+    QTest::newRow("digits among letters") << u"a1b2"_s << u"12 "_s;
+    QTest::newRow("more digits than positions") << u"98765"_s << u"987"_s;
 }
 
 void tst_MaskEdit::paste()

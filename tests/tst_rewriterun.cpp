@@ -16,6 +16,8 @@
 #include "platform/screen.h"
 #include "test_home.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // 2C 01 64 00 0A 77 0B 77 0C 77 0D 77 03: MaxHp 300, Hp 100, Beam 10, Impact 11, Explode 12, Scd 13, Move 3.
@@ -218,11 +220,11 @@ void tst_RewriteRun::refusedBeforeAnyFileIsOpened_data()
     QTest::addColumn<QString>("caption");
 
     const QString missing = "指定されたファイルが存在しません。";
-    QTest::newRow("no file chosen") << false << false << "100" << missing << "ファイルＩ／Ｏエラー";
-    QTest::newRow("file does not exist") << true << false << "100" << missing << "ファイルＩ／Ｏエラー";
-    QTest::newRow("empty HP entry") << true << true << "" << "'' は有効な整数値ではありません."
+    QTest::newRow("no file chosen") << false << false << u"100"_s << missing << u"ファイルＩ／Ｏエラー"_s;
+    QTest::newRow("file does not exist") << true << false << u"100"_s << missing << u"ファイルＩ／Ｏエラー"_s;
+    QTest::newRow("empty HP entry") << true << true << u""_s << u"'' は有効な整数値ではありません."_s
                                     << Application->Title();
-    QTest::newRow("blank inside HP entry") << true << true << "1 0" << "'1 0' は有効な整数値ではありません."
+    QTest::newRow("blank inside HP entry") << true << true << u"1 0"_s << u"'1 0' は有効な整数値ではありません."_s
                                            << Application->Title();
 }
 
@@ -349,7 +351,7 @@ void tst_RewriteRun::acceptFirstCandidate()
     // Only the seven fields of the record nearest the end changed (900..906 truncated to their width).
     QByteArray expected = before;
     const int at = 25 + 13 + 25;
-    const QByteArray fields = QByteArray::fromHex("8503" "8403" "86" "77" "87" "77" "88" "77" "89" "77" "8a");
+    const QByteArray fields = QByteArray::fromHex("8503 8403 86 77 87 77 88 77 89 77 8a");
     expected.replace(at, 13, fields);
     QCOMPARE(after.toHex(), expected.toHex());
 }
@@ -455,12 +457,12 @@ void tst_RewriteRun::editsStoredAsTruncated_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("300 in IMPACT stores 44")
-        << unit << "100" << 3 << "300" << "100" << QByteArray::fromHex("2c0164000a772c770c770d7703");
+        << unit << u"100"_s << 3 << u"300"_s << u"100"_s << QByteArray::fromHex("2c0164000a772c770c770d7703");
     QByteArray big = unit;
     big[2] = char(0xd2), big[3] = 0x04; // Hp 1234
-    QTest::newRow("HP 1234 accepted untouched") << big << "210" << -1 << "" << "1234" << big;
+    QTest::newRow("HP 1234 accepted untouched") << big << u"210"_s << -1 << u""_s << u"1234"_s << big;
     QTest::newRow("HP 1234 with another field changed")
-        << big << "210" << 6 << "16" << "1234" << QByteArray::fromHex("2c01d2040a770b770c770d7710");
+        << big << u"210"_s << 6 << u"16"_s << u"1234"_s << QByteArray::fromHex("2c01d2040a770b770c770d7710");
 }
 
 void tst_RewriteRun::editsStoredAsTruncated()

@@ -14,6 +14,8 @@
 #include "platform/fonts.h"
 #include "test_home.h"
 
+using namespace Qt::StringLiterals;
+
 class tst_Unit8 : public QObject {
     Q_OBJECT
 
@@ -174,10 +176,10 @@ void tst_Unit8::exitCheck_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("7 and two blanks") << "7" << "7  ";
-    QTest::newRow("leading zero") << "042" << "042";
-    QTest::newRow("largest") << "999" << "999";
-    QTest::newRow("zero") << "0" << "0  ";
+    QTest::newRow("7 and two blanks") << u"7"_s << u"7  "_s;
+    QTest::newRow("leading zero") << u"042"_s << u"042"_s;
+    QTest::newRow("largest") << u"999"_s << u"999"_s;
+    QTest::newRow("zero") << u"0"_s << u"0  "_s;
 }
 
 void tst_Unit8::exitCheck()
@@ -211,9 +213,9 @@ void tst_Unit8::exitCheckErrors_data()
     QTest::addColumn<QString>("fieldText");
 
     QTest::newRow("blank between two digits")
-        << "150" << 1 << "'1 0' は有効な整数値ではありません." << "1 0";
+        << u"150"_s << 1 << u"'1 0' は有効な整数値ではありません."_s << u"1 0"_s;
     QTest::newRow("emptied first position")
-        << "150" << 0 << TMaskEdit::refusalMessage() + "." << " 50";
+        << u"150"_s << 0 << TMaskEdit::refusalMessage() + "." << u" 50"_s;
 }
 
 void tst_Unit8::exitCheckErrors()
