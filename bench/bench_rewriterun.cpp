@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -352,7 +351,8 @@ int main(int argc, char** argv)
     };
     const double run = best("BM_RewriteRun/manual_time");
     if (run > 0)
-        std::printf("20 MiB run: %.2f ms, memrchr: %.2f ms, read: %.2f ms (fresh block), %.2f ms (kept block)\n", run,
-                    best("BM_Memrchr"), best("BM_ReadFile/1"), best("BM_ReadFile/0"));
+        std::printf(
+            "20 MiB run: %.2f ms, memrchr: %.2f ms, read: %.2f ms (fresh block), %.2f ms (kept block)\n", run,
+            best("BM_Memrchr"), best("BM_ReadFile/1"), best("BM_ReadFile/0"));
     return 0;
 }

@@ -78,11 +78,8 @@ Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::
         const StatTexts shown = StatRecordTexts(image, i);
         REQUIRE(std::all_of(shown.begin(), shown.end(), [](const std::string& t) { return !t.empty(); }));
         switch (script.answer(n)) {
-        case Answer::Skip:
-            break;
-        case Answer::Abort:
-            flags.aborted = true;
-            break;
+        case Answer::Skip: break;
+        case Answer::Abort: flags.aborted = true; break;
         case Answer::Accept:
         case Answer::EditAndSkip:
             for (int k = 0; k < StatRecord::Size; ++k)

@@ -1,9 +1,9 @@
-#include <QApplication>
-
 #include "forms/unit8.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/instance_guard.h"
+
+#include <QApplication>
 
 int main(int argc, char* argv[])
 {

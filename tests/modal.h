@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-
 #include <functional>
 
 // Calls act with the next active modal widget other than notThis, as soon as it is shown.
@@ -38,8 +37,8 @@ struct SeenBox {
 };
 
 // Answers the next message box with the given button and records what it showed.
-inline void answerBox(SeenBox* seen, QMessageBox::StandardButton button = QMessageBox::Ok,
-                      QWidget* notThis = nullptr)
+inline void answerBox(
+    SeenBox* seen, QMessageBox::StandardButton button = QMessageBox::Ok, QWidget* notThis = nullptr)
 {
     whenModal(
         [seen, button](QWidget* modal) {
@@ -47,7 +46,7 @@ inline void answerBox(SeenBox* seen, QMessageBox::StandardButton button = QMessa
             if (!box)
                 return;
             if (seen)
-                *seen = {box->text(), box->windowTitle(), box->icon(), int(box->standardButtons())};
+                *seen = { box->text(), box->windowTitle(), box->icon(), int(box->standardButtons()) };
             box->button(button) ? box->button(button)->click() : box->done(button);
         },
         notThis);

@@ -1,7 +1,7 @@
-#include <QTest>
-
 #include "modal.h"
 #include "platform/application.h"
+
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -65,7 +65,8 @@ void tst_Application::helpFile_data()
     QTest::newRow("non-ascii folder") << u"C:\\ソフト\\tool.exe"_s << u"C:\\ソフト\\tool.HLP"_s;
     QTest::newRow("dot in the base name") << u"D:\\x\\my.tool.exe"_s << u"D:\\x\\my.tool.HLP"_s;
     QTest::newRow("upper case extension") << u"D:\\x\\TOOL.EXE"_s << u"D:\\x\\TOOL.HLP"_s;
-    QTest::newRow("linux without extension") << u"/usr/bin/veldanox-edit"_s << u"/usr/bin/veldanox-edit.HLP"_s;
+    QTest::newRow("linux without extension")
+        << u"/usr/bin/veldanox-edit"_s << u"/usr/bin/veldanox-edit.HLP"_s;
     QTest::newRow("dot in a linux folder") << u"/opt/a.b/veldanox-edit"_s << u"/opt/a.b/veldanox-edit.HLP"_s;
     QTest::newRow("japanese linux folder") << "/home/u/ヴェルダ・ノクス/veldanox-edit"
                                            << "/home/u/ヴェルダ・ノクス/veldanox-edit.HLP";
@@ -119,7 +120,8 @@ void tst_Application::showException_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("a period is added") << u"'' は有効な整数値ではありません"_s << u"'' は有効な整数値ではありません."_s;
+    QTest::newRow("a period is added")
+        << u"'' は有効な整数値ではありません"_s << u"'' は有効な整数値ではありません."_s;
     QTest::newRow("no second period") << u"Stream read error."_s << u"Stream read error."_s;
 }
 

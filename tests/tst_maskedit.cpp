@@ -1,13 +1,13 @@
+#include "modal.h"
+#include "platform/application.h"
+#include "platform/mask_edit.h"
+
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include "modal.h"
-#include "platform/application.h"
-#include "platform/mask_edit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,7 +88,7 @@ void tst_MaskEdit::keypress_data()
     QTest::addColumn<QString>("expectedDisplayText");
 
     auto row = [](const char* name, const QString& initial, QTestEventList keys, const QString& text,
-                  const QString& display) { QTest::newRow(name) << initial << keys << text << display; };
+                   const QString& display) { QTest::newRow(name) << initial << keys << text << display; };
     {
         QTestEventList keys;
         keys.addKeyClick(Qt::Key_Home);

@@ -1,13 +1,3 @@
-#include <QProcess>
-#include <QProgressBar>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
@@ -16,13 +6,22 @@
 #include "platform/screen.h"
 #include "test_home.h"
 
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // 2C 01 64 00 0A 77 0B 77 0C 77 0D 77 03: MaxHp 300, Hp 100, Beam 10, Impact 11, Explode 12, Scd 13, Move 3.
 const QByteArray unit = QByteArray::fromHex("2c0164000a770b770c770d7703");
-const QStringList unitTexts = {"100", "300", "10", "11", "12", "13", "3"};
+const QStringList unitTexts = { "100", "300", "10", "11", "12", "13", "3" };
 
 using Answer = std::function<void(TForm9*)>;
 
@@ -78,7 +77,7 @@ protected:
         if (event->type() == QEvent::Show && object == frmProgress1 && !progressShown) {
             progressShown = true;
             connect(frmProgress1->ProgressBar1, &QProgressBar::valueChanged, this,
-                    [this](int value) { bar << value; });
+                [this](int value) { bar << value; });
         }
         return false;
     }
@@ -101,7 +100,7 @@ private:
             answer(dialog);
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             ++messages;
-            outcome = {box->text(), box->windowTitle(), box->icon(), int(box->standardButtons())};
+            outcome = { box->text(), box->windowTitle(), box->icon(), int(box->standardButtons()) };
             progressGoneAtOutcome = !frmProgress1 && !Form8->findChild<TfrmProgress1*>();
             fileFreeAtOutcome = file_.isEmpty() || !lockedByOther(file_);
             box->button(QMessageBox::Ok)->click();
@@ -224,8 +223,8 @@ void tst_RewriteRun::refusedBeforeAnyFileIsOpened_data()
     QTest::newRow("file does not exist") << true << false << u"100"_s << missing << u"ファイルＩ／Ｏエラー"_s;
     QTest::newRow("empty HP entry") << true << true << u""_s << u"'' は有効な整数値ではありません."_s
                                     << Application->Title();
-    QTest::newRow("blank inside HP entry") << true << true << u"1 0"_s << u"'1 0' は有効な整数値ではありません."_s
-                                           << Application->Title();
+    QTest::newRow("blank inside HP entry")
+        << true << true << u"1 0"_s << u"'1 0' は有効な整数値ではありません."_s << Application->Title();
 }
 
 void tst_RewriteRun::refusedBeforeAnyFileIsOpened()
@@ -268,7 +267,7 @@ void tst_RewriteRun::fileThatCannotBeOpened()
     QString path = writeFile(bytes);
     QProcess holder;
     if (kind == "locked") {
-        holder.start("flock", {path, "-c", "echo held; sleep 30"});
+        holder.start("flock", { path, "-c", "echo held; sleep 30" });
         QVERIFY(holder.waitForReadyRead(10000));
     } else if (kind == "directory") {
         path = dir.filePath("data-folder.dat");
@@ -336,14 +335,15 @@ void tst_RewriteRun::acceptFirstCandidate()
     const QByteArray before = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
     const QString path = writeFile(before);
     prepare(path, "100", "300");
-    RunDriver driver({[](TForm9* d) {
+    RunDriver driver({ [](TForm9* d) {
         for (int i = 0; i < 7; ++i)
             field(d, i)->SetText(QString::number(900 + i));
         accept(d);
-    }}, path);
+    } },
+        path);
     form->Button1->click();
     expectOutcome(driver, rewritten);
-    QCOMPARE(driver.shown, QList<QStringList>{unitTexts});
+    QCOMPARE(driver.shown, QList<QStringList> { unitTexts });
     QCOMPARE(driver.bar.last(), 100);
 
     const QByteArray after = readFile(path);
@@ -364,7 +364,7 @@ void tst_RewriteRun::candidatesComeFromTheEnd()
     const QByteArray bytes = QByteArray(20, 0) + other + QByteArray(20, 0) + unit + QByteArray(20, 0);
     const QString path = writeFile(bytes);
     prepare(path, "100", "44");
-    RunDriver driver({skip, skip}, path);
+    RunDriver driver({ skip, skip }, path);
     form->Button1->click();
     expectOutcome(driver, notFound);
     QCOMPARE(driver.shown.size(), 2);
@@ -406,7 +406,7 @@ void tst_RewriteRun::endsWithoutWriting()
     const QByteArray bytes = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
     const QString path = writeFile(bytes);
     prepare(path, "100", "300");
-    RunDriver driver({answer}, path);
+    RunDriver driver({ answer }, path);
     form->Button1->click();
     expectOutcome(driver, message);
     QCOMPARE(driver.shown.size(), candidates);
@@ -437,10 +437,11 @@ void tst_RewriteRun::cancelKeysDuringScan()
     const QByteArray bytes = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
     const QString path = writeFile(bytes);
     prepare(path, "100", "300");
-    RunDriver driver({[key](TForm9* d) {
+    RunDriver driver({ [key](TForm9* d) {
         QTimer::singleShot(0, [key] { QTest::keyClick(frmProgress1->btnCancel1, Qt::Key(key)); });
         skip(d);
-    }}, path);
+    } },
+        path);
     form->Button1->click();
     expectOutcome(driver, message);
     QCOMPARE(driver.shown.size(), candidates);
@@ -476,11 +477,12 @@ void tst_RewriteRun::editsStoredAsTruncated()
 
     const QString path = writeFile(QByteArray(20, 0) + record + QByteArray(20, 0));
     prepare(path, hp, "300");
-    RunDriver driver({[&](TForm9* d) {
+    RunDriver driver({ [&](TForm9* d) {
         if (fieldIndex >= 0)
             field(d, fieldIndex)->SetText(typed);
         accept(d);
-    }}, path);
+    } },
+        path);
     form->Button1->click();
     expectOutcome(driver, rewritten);
     QCOMPARE(driver.shown.value(0).value(0), shownHp);
@@ -493,14 +495,15 @@ void tst_RewriteRun::unconvertibleFieldGivesError()
     const QByteArray bytes = QByteArray(20, 0) + unit + QByteArray(20, 0);
     const QString path = writeFile(bytes);
     prepare(path, "100", "300");
-    RunDriver driver({[](TForm9* d) {
+    RunDriver driver({ [](TForm9* d) {
         d->MaskEdit3->setFocus();
         for (int i = 0; i < 3; ++i) {
             d->MaskEdit3->setCursorPosition(i);
             QTest::keyClick(d->MaskEdit3, Qt::Key_Delete);
         }
         QTest::keyClick(d->MaskEdit3, Qt::Key_Return);
-    }}, path);
+    } },
+        path);
     form->Button1->click();
     expectOutcome(driver, failed);
     QCOMPARE(readFile(path), bytes);
@@ -511,11 +514,11 @@ void tst_RewriteRun::cursorRestoredToEarlierOne()
     Screen->SetCursor(crHandPoint);
     const QString path = writeFile(QByteArray(20, 0) + unit + QByteArray(20, 0));
     prepare(path, "100", "300");
-    RunDriver driver({skip}, path);
+    RunDriver driver({ skip }, path);
     form->Button1->click();
     expectOutcome(driver, notFound);
     // The edit dialog shows the normal cursor although the run shows the hourglass.
-    QCOMPARE(driver.dialogCursor, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    QCOMPARE(driver.dialogCursor, QList<Qt::CursorShape> { Qt::ArrowCursor });
     QCOMPARE(Screen->Cursor(), crHandPoint);
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
@@ -529,14 +532,15 @@ void tst_RewriteRun::windowSystemClickOnCancel()
     const QByteArray bytes = QByteArray(25, 0) + unit + QByteArray(25, 0) + unit + QByteArray(25, 0);
     const QString path = writeFile(bytes);
     prepare(path, "100", "300");
-    RunDriver driver({[](TForm9* d) {
+    RunDriver driver({ [](TForm9* d) {
         QTimer::singleShot(0, [] {
             QWidget* button = frmProgress1->btnCancel1;
             const QPoint at = button->mapTo(frmProgress1, button->rect().center());
             QTest::mouseClick(frmProgress1->windowHandle(), Qt::LeftButton, {}, at);
         });
         skip(d);
-    }}, path);
+    } },
+        path);
     form->Button1->click();
     expectOutcome(driver, aborted);
     QCOMPARE(driver.shown.size(), 1);
@@ -549,14 +553,15 @@ void tst_RewriteRun::mainWindowCloseDuringScanIgnored()
     const QString path = writeFile(bytes);
     prepare(path, "100", "300");
     bool closedDuringScan = true;
-    RunDriver driver({[&](TForm9* d) {
+    RunDriver driver({ [&](TForm9* d) {
         QTimer::singleShot(0, [&] {
             QCloseEvent close;
             QCoreApplication::sendEvent(form->windowHandle(), &close);
             closedDuringScan = close.isAccepted();
         });
         skip(d);
-    }}, path);
+    } },
+        path);
     form->Button1->click();
     expectOutcome(driver, notFound);
     QCOMPARE(driver.shown.size(), 2);

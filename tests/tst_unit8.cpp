@@ -1,18 +1,18 @@
-#include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QScrollBar>
-#include <QTextBrowser>
-
 #include "forms/unit8.h"
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "test_home.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
 
@@ -142,7 +142,7 @@ void tst_Unit8::startState()
 
 void tst_Unit8::tabOrder()
 {
-    const QList<QWidget*> order = {form->Button2, form->MaskEdit1, form->MaskEdit2, form->Button1};
+    const QList<QWidget*> order = { form->Button2, form->MaskEdit1, form->MaskEdit2, form->Button1 };
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -214,8 +214,7 @@ void tst_Unit8::exitCheckErrors_data()
 
     QTest::newRow("blank between two digits")
         << u"150"_s << 1 << u"'1 0' は有効な整数値ではありません."_s << u"1 0"_s;
-    QTest::newRow("emptied first position")
-        << u"150"_s << 0 << TMaskEdit::refusalMessage() + "." << u" 50"_s;
+    QTest::newRow("emptied first position") << u"150"_s << 0 << TMaskEdit::refusalMessage() + "." << u" 50"_s;
 }
 
 void tst_Unit8::exitCheckErrors()
@@ -248,7 +247,7 @@ void tst_Unit8::chooseFile(const QString& path)
     whenModal([path](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
-        QCOMPARE(dialog->nameFilters(), QStringList{"セーブデータ（Data*.dat） (data*.dat)"});
+        QCOMPARE(dialog->nameFilters(), QStringList { "セーブデータ（Data*.dat） (data*.dat)" });
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         QVERIFY(name);
         name->setText(path);

@@ -314,21 +314,11 @@ void tst_Unit9::results()
     BoxWatcher boxes;
     const int result = runModal([&] {
         switch (way) {
-        case Way::Click1:
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-            break;
-        case Way::Click3:
-            QTest::mouseClick(dialog->Button3, Qt::LeftButton);
-            break;
-        case Way::Click2:
-            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
-            break;
-        case Way::ReturnAtOnce:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            break;
-        case Way::EscapeAtOnce:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            break;
+        case Way::Click1: QTest::mouseClick(dialog->Button1, Qt::LeftButton); break;
+        case Way::Click3: QTest::mouseClick(dialog->Button3, Qt::LeftButton); break;
+        case Way::Click2: QTest::mouseClick(dialog->Button2, Qt::LeftButton); break;
+        case Way::ReturnAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+        case Way::EscapeAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
         case Way::ReturnOnSkip:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), dialog->Button3);
@@ -347,9 +337,7 @@ void tst_Unit9::results()
             enterField(dialog->MaskEdit3);
             QTest::keyClick(dialog->MaskEdit3, Qt::Key_Return);
             break;
-        case Way::CloseByCode:
-            dialog->close();
-            break;
+        case Way::CloseByCode: dialog->close(); break;
         case Way::CloseByWindowSystem: {
             // What a close box, the system menu's Close or Alt+F4 deliver.
             QCloseEvent close;

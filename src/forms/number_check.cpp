@@ -8,7 +8,7 @@ void CheckNumberField(TMaskEdit* field, int largest)
     const std::int32_t value = StrToInt(Trim(field->Text()));
     if (value < 0 || value > largest) {
         Application->MessageBox(QStringLiteral("値が無効です。有効値は（0～%1）です。").arg(largest),
-                                QStringLiteral("入力確認"), MB_ICONINFORMATION);
+            QStringLiteral("入力確認"), MB_ICONINFORMATION);
         field->SetText(QStringLiteral("0"));
     }
 }

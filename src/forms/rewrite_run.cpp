@@ -1,12 +1,5 @@
 #include "forms/rewrite_run.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QWindow>
-
-#include <memory>
-
 #include "forms/run_outcome.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
@@ -18,6 +11,12 @@
 #include "record/record_scan.h"
 #include "record/save_image.h"
 #include "record/stat_record.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QWindow>
+#include <memory>
 
 namespace {
 
@@ -53,7 +52,8 @@ void ShowPercentage(int percent)
 {
     const int old = frmProgress1->ProgressBar1->value();
     frmProgress1->ProgressBar1->setValue(percent);
-    frmProgress1->Panel1->setText(QString::number(frmProgress1->ProgressBar1->value()) + QStringLiteral(" %"));
+    frmProgress1->Panel1->setText(
+        QString::number(frmProgress1->ProgressBar1->value()) + QStringLiteral(" %"));
     if (frmProgress1->ProgressBar1->value() != old)
         frmProgress1->Panel1->repaint();
 }
@@ -68,13 +68,13 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
         hold.SetHolding(false);
         ShowCandidate(form, image, offset, flags);
         hold.SetHolding(true);
-        scanFlags = {flags.aborted, flags.rewritten};
+        scanFlags = { flags.aborted, flags.rewritten };
         pacer.Restart();
     };
     hooks.poll = [&](std::int32_t offset) {
         if (hold.Poll())
             flags.aborted = true;
-        scanFlags = {flags.aborted, flags.rewritten};
+        scanFlags = { flags.aborted, flags.rewritten };
         return pacer.Next(offset);
     };
     hooks.progress = ShowPercentage;
@@ -93,7 +93,8 @@ void ShowProgressWindow()
     frmProgress1->show();
     QElapsedTimer waited;
     waited.start();
-    while (frmProgress1->windowHandle() && !frmProgress1->windowHandle()->isExposed() && waited.elapsed() < 500)
+    while (
+        frmProgress1->windowHandle() && !frmProgress1->windowHandle()->isExposed() && waited.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     frmProgress1->Refresh();
 }
@@ -119,7 +120,7 @@ void RewriteRun(TForm8& form)
     const QString fileName = form.OpenDialog1.FileName;
     if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
         Application->MessageBox(QStringLiteral("指定されたファイルが存在しません。"),
-                                QStringLiteral("ファイルＩ／Ｏエラー"), MB_ICONERROR);
+            QStringLiteral("ファイルＩ／Ｏエラー"), MB_ICONERROR);
         return;
     }
 

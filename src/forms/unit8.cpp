@@ -1,9 +1,5 @@
 #include "forms/unit8.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QLabel>
-
 #include "forms/aboutman.h"
 #include "forms/number_check.h"
 #include "forms/rewrite_run.h"
@@ -13,6 +9,10 @@
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+
 TForm8* Form8 = nullptr;
 
 TForm8::TForm8(QWidget* parent)
@@ -21,8 +21,8 @@ TForm8::TForm8(QWidget* parent)
     Form8 = this; // valid during construction, as the placement store relies on it
     setupUi(this);
     SetFont(this, PGothic, 12);
-    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(GroupBox1)})
+    for (QWidget* w :
+        { static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2), static_cast<QWidget*>(GroupBox1) })
         SetFont(w, PGothic, 15, fsBold);
     SetFont(Label2, PGothic, 19, fsBold);
     // The layout's client area (239 x 168) lies below the menu bar, status bar included.
@@ -42,8 +42,9 @@ TForm8::TForm8(QWidget* parent)
     connect(About1, &QAction::triggered, this, guard([this] { About1Click(); }));
     connect(Button1, &QPushButton::clicked, this, guard([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guard([this] { Button2Click(); }));
-    for (TMaskEdit* field : {MaskEdit1, MaskEdit2})
-        connect(field, &TMaskEdit::Exit, this, [this](TMaskEdit* sender) { Guarded([&] { MaskEdit1Exit(sender); }); });
+    for (TMaskEdit* field : { MaskEdit1, MaskEdit2 })
+        connect(field, &TMaskEdit::Exit, this,
+            [this](TMaskEdit* sender) { Guarded([&] { MaskEdit1Exit(sender); }); });
 
     Application->HelpFile = TApplication::HelpFileFor(Application->ExeName());
     Guarded([this] { FormCreate(); });
@@ -76,8 +77,8 @@ void TForm8::Button1Click()
 
 void TForm8::Button2Click()
 {
-    if (Application->MessageBox(QStringLiteral("作業を終了しますか？"), QStringLiteral("終了"),
-                                MB_ICONQUESTION | MB_YESNO)
+    if (Application->MessageBox(
+            QStringLiteral("作業を終了しますか？"), QStringLiteral("終了"), MB_ICONQUESTION | MB_YESNO)
         == IDYES)
         close();
 }

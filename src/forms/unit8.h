@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMainWindow>
-
 #include "platform/open_dialog.h"
 #include "ui_unit8.h"
+
+#include <QMainWindow>
 
 class QLabel;
 

@@ -16,7 +16,7 @@ public:
     // MaskEdit1 to MaskEdit7: HP, max HP, BEAM, IMPACT, EXPLODE, S.C.D, MOVE.
     QList<TMaskEdit*> Fields() const
     {
-        return {MaskEdit1, MaskEdit2, MaskEdit3, MaskEdit4, MaskEdit5, MaskEdit6, MaskEdit7};
+        return { MaskEdit1, MaskEdit2, MaskEdit3, MaskEdit4, MaskEdit5, MaskEdit6, MaskEdit7 };
     }
     ~TForm9() override;
 

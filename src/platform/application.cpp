@@ -1,10 +1,10 @@
 #include "platform/application.h"
 
+#include "platform/help_viewer.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-
-#include "platform/help_viewer.h"
 
 TApplication* Application = nullptr;
 
@@ -63,8 +63,8 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     default: break;
     }
     const bool yesNo = (flags & 0x0F) == MB_YESNO;
-    QMessageBox box(icon, caption, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    messageOwner());
+    QMessageBox box(
+        icon, caption, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, messageOwner());
     // As on Windows, the first button is the default one.
     box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
     const int answer = box.exec();
@@ -97,8 +97,8 @@ void TApplication::HandleException()
 
 void ShowMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, Application ? Application->Title() : QString(), text,
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::NoIcon, Application ? Application->Title() : QString(), text, QMessageBox::Ok);
     box.exec();
 }
 

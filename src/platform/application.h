@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-
-#include <exception>
-
 #include "record/conversion.h"
+
+#include <QString>
+#include <exception>
 
 // Message box flags and answers with the values of the Win32 API the windows were designed for.
 enum : unsigned {

@@ -1,7 +1,6 @@
 #include "platform/file_stream.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +10,9 @@
 
 static std::string reason(const QString& fileName, const char* what)
 {
-    return QStringLiteral("ファイル %1 を開けません (%2)").arg(fileName, QString::fromLocal8Bit(what)).toStdString();
+    return QStringLiteral("ファイル %1 を開けません (%2)")
+        .arg(fileName, QString::fromLocal8Bit(what))
+        .toStdString();
 }
 
 TFileStream::TFileStream(const QString& fileName)
@@ -21,7 +22,7 @@ TFileStream::TFileStream(const QString& fileName)
     fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0)
         throw EFOpenError(reason(fileName, std::strerror(errno)));
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd_);
         throw EFOpenError(reason(fileName, "通常のファイルではありません"));
@@ -29,7 +30,8 @@ TFileStream::TFileStream(const QString& fileName)
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd_);
-        throw EFOpenError(reason(fileName, error == EWOULDBLOCK ? "他のプログラムが使用中です" : std::strerror(error)));
+        throw EFOpenError(
+            reason(fileName, error == EWOULDBLOCK ? "他のプログラムが使用中です" : std::strerror(error)));
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
@@ -41,7 +43,7 @@ TFileStream::~TFileStream()
 
 std::int64_t TFileStream::Size() const
 {
-    struct stat info {};
+    struct stat info { };
     return ::fstat(fd_, &info) == 0 ? std::int64_t(info.st_size) : -1;
 }
 
@@ -69,14 +71,14 @@ static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer tra
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
 {
-    return transferAll(static_cast<char*>(buffer), count,
-                       [this](char* at, size_t n) { return ::read(fd_, at, n); });
+    return transferAll(
+        static_cast<char*>(buffer), count, [this](char* at, size_t n) { return ::read(fd_, at, n); });
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
 {
     return transferAll(static_cast<const char*>(buffer), count,
-                       [this](const char* at, size_t n) { return ::write(fd_, at, n); });
+        [this](const char* at, size_t n) { return ::write(fd_, at, n); });
 }
 
 void TFileStream::FlushToDisk()

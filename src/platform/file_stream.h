@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-
-#include <cstdint>
-
 #include "record/conversion.h"
+
+#include <QString>
+#include <cstdint>
 
 class EFOpenError : public Exception {
 public:

@@ -5,8 +5,8 @@
 
 void InstallFontSubstitutions()
 {
-    QFont::insertSubstitutions(PGothic, {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic", "VL PGothic"});
-    QFont::insertSubstitutions(Gothic, {"IPAGothic", "Noto Sans Mono CJK JP", "VL Gothic"});
+    QFont::insertSubstitutions(PGothic, { "IPAPGothic", "Noto Sans CJK JP", "IPAGothic", "VL PGothic" });
+    QFont::insertSubstitutions(Gothic, { "IPAGothic", "Noto Sans Mono CJK JP", "VL Gothic" });
 }
 
 void SetFont(QWidget* widget, const QString& family, int pixelHeight, unsigned style)

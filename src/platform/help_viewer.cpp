@@ -1,12 +1,12 @@
 #include "platform/help_viewer.h"
 
+#include "platform/application.h"
+
 #include <QFile>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
-
-#include "platform/application.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ public:
         if (!document.open(QIODevice::ReadOnly))
             return false;
         browser_->setHtml(QString::fromUtf8(document.readAll()));
-        setWindowTitle(browser_->documentTitle().isEmpty() ? QStringLiteral("ヘルプ") : browser_->documentTitle());
+        setWindowTitle(
+            browser_->documentTitle().isEmpty() ? QStringLiteral("ヘルプ") : browser_->documentTitle());
         anchor_ = QStringLiteral("context-%1").arg(context);
         return true;
     }
 
     // Scrolling needs the laid-out document, so it happens once the window is shown.
     void scrollToContext() { browser_->scrollToAnchor(anchor_); }
-
 
 private:
     QTextBrowser* browser_;
@@ -56,7 +56,7 @@ void ShowHelp(const QString& helpFile, int context, QWidget* owner)
     if (!viewer->open(helpFile, context)) {
         delete viewer;
         Application->MessageBox(QStringLiteral("ヘルプファイル %1 を開けません。").arg(helpFile),
-                                QStringLiteral("ヘルプ"), MB_ICONERROR);
+            QStringLiteral("ヘルプ"), MB_ICONERROR);
         return;
     }
     viewer->show();

@@ -49,12 +49,9 @@ static bool isUserInput(const QEvent* event)
     case QEvent::InputMethod:
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    case QEvent::Close:
-        return event->spontaneous();
-    default:
-        return false;
+    case QEvent::Drop: return true;
+    case QEvent::Close: return event->spontaneous();
+    default: return false;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/instance_guard.h"
 
 #include <QDir>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +10,7 @@
 static QString runtimeFolder()
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info {};
+    struct stat info { };
     if (!xdg.isEmpty() && ::stat(xdg.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return QString::fromLocal8Bit(xdg);
     return QDir::tempPath() + QStringLiteral("/veldanox-edit-%1").arg(::getuid());
@@ -27,7 +26,7 @@ InstanceGuard::State InstanceGuard::Acquire(const QString& name)
     const QByteArray folder = QFile::encodeName(runtimeFolder());
     ::mkdir(folder.constData(), 0700);
     // A folder that another user could write to would let them hold or fake our guard.
-    struct stat info {};
+    struct stat info { };
     if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
         || (info.st_mode & 022) != 0)
         return State::Unavailable;

@@ -1,18 +1,19 @@
 #include "platform/mask_edit.h"
 
+#include "platform/application.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-
-#include "platform/application.h"
 
 static constexpr int positions = 3;
 
 static QString maskFor(qsizetype length)
 {
     // Qt spells a required digit 9 and an optional one 0.
-    return QStringLiteral("9") + QString(std::max<qsizetype>(length, positions) - 1, u'0') + QStringLiteral("; ");
+    return QStringLiteral("9") + QString(std::max<qsizetype>(length, positions) - 1, u'0')
+        + QStringLiteral("; ");
 }
 
 TMaskEdit::TMaskEdit(QWidget* parent)
@@ -54,7 +55,7 @@ bool TMaskEdit::windowHasDefaultButton() const
 {
     const auto buttons = window()->findChildren<QPushButton*>();
     return std::any_of(buttons.begin(), buttons.end(),
-                       [](const QPushButton* b) { return b->isDefault() && b->isVisible(); });
+        [](const QPushButton* b) { return b->isDefault() && b->isVisible(); });
 }
 
 void TMaskEdit::focusInEvent(QFocusEvent* event)
@@ -100,7 +101,6 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         }
         event->ignore();
         return;
-    default:
-        QLineEdit::keyPressEvent(event);
+    default: QLineEdit::keyPressEvent(event);
     }
 }

@@ -26,12 +26,9 @@ std::vector<std::uint8_t> imageWith(int size, const QList<int>& planted)
 QString endName(ScanEnd end)
 {
     switch (end) {
-    case ScanEnd::Aborted:
-        return "aborted";
-    case ScanEnd::Rewritten:
-        return "rewritten";
-    case ScanEnd::Exhausted:
-        return "exhausted";
+    case ScanEnd::Aborted: return "aborted";
+    case ScanEnd::Rewritten: return "rewritten";
+    case ScanEnd::Exhausted: return "exhausted";
     }
     return {};
 }
