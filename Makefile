@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench fuzz screenshots install clean
+.PHONY: all setup configure build run test format-check bench fuzz screenshots install clean
 
 all: build
 
@@ -17,8 +17,11 @@ build: configure
 run: build
 	@scripts/run-program $(BUILD)/veldanox-edit
 
-test: build
+test: build format-check
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+format-check:
+	@scripts/format-check
 
 bench: build
 	@scripts/bench $(BUILD)
