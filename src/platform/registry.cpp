@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/directory_sync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,6 @@
 #include <QStringEncoder>
 #include <QtEndian>
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#    include <fcntl.h>
-#    include <unistd.h>
-#endif
 
 namespace {
 
@@ -282,20 +279,6 @@ Hive loadHive()
     return parseHive(bytes);
 }
 
-void syncDirectory(const QString& dir)
-{
-#ifdef Q_OS_UNIX
-    // The rename is only durable once the folder's entry is on disk too.
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(dir);
-#endif
-}
-
 // Replaces the hive file as a whole: a temporary file, synced, then renamed over it.
 bool saveHive(const Hive& hive, QString* why)
 {
@@ -311,7 +294,8 @@ bool saveHive(const Hive& hive, QString* why)
         *why = QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    syncDirectory(dir);
+    // The rename is only durable once the folder's entry is on disk too.
+    SyncDirectory(dir);
     return true;
 }
 
