@@ -43,8 +43,7 @@ TForm8::TForm8(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, guard([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guard([this] { Button2Click(); }));
     for (TMaskEdit* field : { MaskEdit1, MaskEdit2 })
-        connect(field, &TMaskEdit::Exit, this,
-            [this](TMaskEdit* sender) { Guarded([&] { MaskEdit1Exit(sender); }); });
+        connect(field, &TMaskEdit::Exit, this, guard([this](TMaskEdit* sender) { MaskEdit1Exit(sender); }));
 
     Application->HelpFile = TApplication::HelpFileFor(Application->ExeName());
     Guarded([this] { FormCreate(); });

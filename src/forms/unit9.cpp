@@ -31,7 +31,7 @@ TForm9::TForm9(QWidget* owner)
 
     const auto bind = [this](TMaskEdit* field, void (TForm9::*handler)(TMaskEdit*)) {
         connect(field, &TMaskEdit::Exit, this,
-            [this, handler](TMaskEdit* sender) { Guarded([&] { (this->*handler)(sender); }); });
+            guard([this, handler](TMaskEdit* sender) { (this->*handler)(sender); }));
     };
     bind(MaskEdit1, &TForm9::MaskEdit1Exit);
     for (TMaskEdit* field : { MaskEdit2, MaskEdit4, MaskEdit5, MaskEdit6 })
