@@ -4,6 +4,7 @@
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/screen.h"
+#include "record/record_scan.h"
 #include "test_home.h"
 
 #include <QProcess>
@@ -14,8 +15,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -70,6 +69,10 @@ public:
     bool progressGoneAtOutcome = false;
     bool fileFreeAtOutcome = false;
     QList<Qt::CursorShape> dialogCursor;
+    QStringList panelPainted; // the panel's text at each of its paints
+    QStringList paintedAtDialog; // the panel's last painted text and the bar when a dialog is up
+    QList<int> barAtDialog;
+    QString paintedAtHide; // the panel's last painted text when the window went
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -79,6 +82,10 @@ protected:
             connect(frmProgress1->ProgressBar1, &QProgressBar::valueChanged, this,
                 [this](int value) { bar << value; });
         }
+        if (frmProgress1 && event->type() == QEvent::Paint && object == frmProgress1->Panel1)
+            panelPainted << frmProgress1->Panel1->text();
+        if (frmProgress1 && event->type() == QEvent::Hide && object == frmProgress1)
+            paintedAtHide = panelPainted.value(panelPainted.size() - 1);
         return false;
     }
 
@@ -94,6 +101,8 @@ private:
             for (int i = 0; i < 7; ++i)
                 texts << field(dialog, i)->Text().trimmed();
             shown << texts;
+            paintedAtDialog << panelPainted.value(panelPainted.size() - 1);
+            barAtDialog << frmProgress1->ProgressBar1->Position();
             dialogCursor << (QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
                                                                : Qt::ArrowCursor);
             const Answer answer = shown.size() <= answers_.size() ? answers_[shown.size() - 1] : skip;
@@ -130,6 +139,8 @@ private slots:
     void nothingFound();
     void acceptFirstCandidate();
     void candidatesComeFromTheEnd();
+    void progressPaintedAtEveryMomentThatShows_data();
+    void progressPaintedAtEveryMomentThatShows();
     void endsWithoutWriting_data();
     void endsWithoutWriting();
     void cancelKeysDuringScan_data();
@@ -219,12 +230,12 @@ void tst_RewriteRun::refusedBeforeAnyFileIsOpened_data()
     QTest::addColumn<QString>("caption");
 
     const QString missing = "指定されたファイルが存在しません。";
-    QTest::newRow("no file chosen") << false << false << u"100"_s << missing << u"ファイルＩ／Ｏエラー"_s;
-    QTest::newRow("file does not exist") << true << false << u"100"_s << missing << u"ファイルＩ／Ｏエラー"_s;
-    QTest::newRow("empty HP entry") << true << true << u""_s << u"'' は有効な整数値ではありません."_s
-                                    << Application->Title();
-    QTest::newRow("blank inside HP entry")
-        << true << true << u"1 0"_s << u"'1 0' は有効な整数値ではありません."_s << Application->Title();
+    QTest::newRow("no file chosen") << false << false << "100" << missing << "ファイルＩ／Ｏエラー";
+    QTest::newRow("file does not exist") << true << false << "100" << missing << "ファイルＩ／Ｏエラー";
+    QTest::newRow("empty HP entry") << true << true << ""
+                                    << "'' は有効な整数値ではありません." << Application->Title();
+    QTest::newRow("blank inside HP entry") << true << true << "1 0"
+                                           << "'1 0' は有効な整数値ではありません." << Application->Title();
 }
 
 void tst_RewriteRun::refusedBeforeAnyFileIsOpened()
@@ -351,7 +362,17 @@ void tst_RewriteRun::acceptFirstCandidate()
     // Only the seven fields of the record nearest the end changed (900..906 truncated to their width).
     QByteArray expected = before;
     const int at = 25 + 13 + 25;
-    const QByteArray fields = QByteArray::fromHex("8503 8403 86 77 87 77 88 77 89 77 8a");
+    const QByteArray fields = QByteArray::fromHex("8503"
+                                                  "8403"
+                                                  "86"
+                                                  "77"
+                                                  "87"
+                                                  "77"
+                                                  "88"
+                                                  "77"
+                                                  "89"
+                                                  "77"
+                                                  "8a");
     expected.replace(at, 13, fields);
     QCOMPARE(after.toHex(), expected.toHex());
 }
@@ -371,6 +392,51 @@ void tst_RewriteRun::candidatesComeFromTheEnd()
     QCOMPARE(driver.shown[0], unitTexts);
     QCOMPARE(driver.shown[1][1], QString("44"));
     QCOMPARE(readFile(path), bytes);
+}
+
+void tst_RewriteRun::progressPaintedAtEveryMomentThatShows_data()
+{
+    QTest::addColumn<int>("candidateAt");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("percentageAtTheEnd");
+
+    // A scan this short is over within one frame: only the moments that matter are painted.
+    const Answer abort = [](TForm9* d) { d->Button2->click(); };
+    QTest::newRow("no candidate: 100 % before the window goes") << -1 << Answer(skip) << notFound << false;
+    QTest::newRow("skipped: the dialog over its moment, then 100 %")
+        << (3 << 20) << Answer(skip) << notFound << false;
+    QTest::newRow("accepted: 100 % before the window goes")
+        << (2 << 20) << Answer(accept) << rewritten << false;
+    QTest::newRow("aborted: its moment stays") << (1 << 20) << abort << aborted << true;
+}
+
+void tst_RewriteRun::progressPaintedAtEveryMomentThatShows()
+{
+    QFETCH(int, candidateAt);
+    QFETCH(Answer, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, percentageAtTheEnd);
+
+    const int size = 4 << 20;
+    QByteArray bytes(size, 0);
+    if (candidateAt >= 0)
+        bytes.replace(candidateAt, unit.size(), unit);
+    const QString path = writeFile(bytes);
+    prepare(path, "100", "300");
+    RunDriver driver({ answer }, path);
+    form->Button1->click();
+    expectOutcome(driver, message);
+
+    QCOMPARE(driver.panelPainted.value(0), QString("0 %"));
+    const QString atCandidate = QString::number(ScanPercentage(candidateAt, size)) + " %";
+    if (candidateAt >= 0) {
+        QCOMPARE(driver.paintedAtDialog, QStringList { atCandidate });
+        QCOMPARE(driver.barAtDialog, QList<int> { ScanPercentage(candidateAt, size) });
+    }
+    QCOMPARE(driver.paintedAtHide, percentageAtTheEnd ? atCandidate : QString("100 %"));
+    // Painted per frame, not per percentage.
+    QVERIFY2(driver.panelPainted.size() < 50, qPrintable(driver.panelPainted.join(", ")));
 }
 
 void tst_RewriteRun::endsWithoutWriting_data()
@@ -457,13 +523,15 @@ void tst_RewriteRun::editsStoredAsTruncated_data()
     QTest::addColumn<QString>("shownHp");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("300 in IMPACT stores 44")
-        << unit << u"100"_s << 3 << u"300"_s << u"100"_s << QByteArray::fromHex("2c0164000a772c770c770d7703");
+    QTest::newRow("300 in IMPACT stores 44") << unit << "100" << 3 << "300"
+                                             << "100" << QByteArray::fromHex("2c0164000a772c770c770d7703");
     QByteArray big = unit;
     big[2] = char(0xd2), big[3] = 0x04; // Hp 1234
-    QTest::newRow("HP 1234 accepted untouched") << big << u"210"_s << -1 << u""_s << u"1234"_s << big;
+    QTest::newRow("HP 1234 accepted untouched") << big << "210" << -1 << ""
+                                                << "1234" << big;
     QTest::newRow("HP 1234 with another field changed")
-        << big << u"210"_s << 6 << u"16"_s << u"1234"_s << QByteArray::fromHex("2c01d2040a770b770c770d7710");
+        << big << "210" << 6 << "16"
+        << "1234" << QByteArray::fromHex("2c01d2040a770b770c770d7710");
 }
 
 void tst_RewriteRun::editsStoredAsTruncated()

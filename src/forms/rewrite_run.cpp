@@ -1,5 +1,6 @@
 #include "forms/rewrite_run.h"
 
+#include "forms/progress_painter.h"
 #include "forms/run_outcome.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
@@ -48,42 +49,36 @@ void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags
     Form9 = nullptr;
 }
 
-void ShowPercentage(int percent)
-{
-    const int old = frmProgress1->ProgressBar1->value();
-    frmProgress1->ProgressBar1->setValue(percent);
-    frmProgress1->Panel1->setText(
-        QString::number(frmProgress1->ProgressBar1->value()) + QStringLiteral(" %"));
-    if (frmProgress1->ProgressBar1->value() != old)
-        frmProgress1->Panel1->repaint();
-}
-
 void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, RunFlags& flags)
 {
     InputHold hold(frmProgress1->btnCancel1);
     PollPacer pacer;
+    ProgressPainter painter(*frmProgress1);
     ScanFlags scanFlags;
     ScanHooks hooks;
     hooks.candidate = [&](std::int32_t offset) {
+        // The dialog opens over the percentage of this moment.
+        painter.Flush();
         hold.SetHolding(false);
         ShowCandidate(form, image, offset, flags);
         hold.SetHolding(true);
         scanFlags = { flags.aborted, flags.rewritten };
         pacer.Restart();
+        painter.Painted();
     };
     hooks.poll = [&](std::int32_t offset) {
         if (hold.Poll())
             flags.aborted = true;
         scanFlags = { flags.aborted, flags.rewritten };
+        painter.Pace();
         return pacer.Next(offset);
     };
-    hooks.progress = ShowPercentage;
+    hooks.progress = [&](int percent) { painter.Show(percent); };
     hooks.progressOnChange = true;
-    if (RecordScan(image, hpKey, maxHpKey, scanFlags, hooks) == ScanEnd::Rewritten) {
-        frmProgress1->ProgressBar1->setValue(100);
-        frmProgress1->Panel1->setText(QStringLiteral("100 %"));
-        frmProgress1->Panel1->repaint();
-    }
+    if (RecordScan(image, hpKey, maxHpKey, scanFlags, hooks) == ScanEnd::Rewritten)
+        painter.Show(100);
+    // The window's last state is on the screen before it goes.
+    painter.Flush();
 }
 
 // A window system maps a new window asynchronously: wait (briefly, input held back) until it is
@@ -133,7 +128,7 @@ void RewriteRun(TForm8& form)
     try {
         stream = std::make_unique<TFileStream>(fileName);
         const std::int64_t size = stream->Size();
-        frmProgress1->ProgressBar1->setValue(0);
+        frmProgress1->ProgressBar1->SetPosition(0);
         ShowProgressWindow();
         image = std::make_unique<SaveImage>(size);
         if (stream->Seek(0, soFromBeginning) != 0)

@@ -16,6 +16,8 @@ public:
 
     // Paints the whole window at once, without the event loop.
     void Refresh() { repaint(); }
+    // Paints the bar and the percentage together, in one pass, without the event loop.
+    void RefreshProgress() { repaint(QRegion(ProgressBar1->geometry()) + Panel1->geometry()); }
     // Hides the window; the user has no way to do that.
     void Close() { hide(); }
 
