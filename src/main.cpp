@@ -2,6 +2,7 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/instance_guard.h"
+#include "platform/translation.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     Application = &application;
     app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     InstallFontSubstitutions();
+    InstallPlatformTranslation();
 
     // Testing for the guard and taking it are one step, so two starts at once never both run.
     if (InstanceGuard::Acquire(QStringLiteral("AppMutex")) == InstanceGuard::State::HeldByOther) {

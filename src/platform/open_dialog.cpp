@@ -10,6 +10,8 @@ bool TOpenDialog::Execute(QWidget* owner)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The entry reads as its label alone, without the pattern Qt would add in brackets.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const qsizetype bar = Filter.indexOf(u'|');
     if (bar >= 0)
         dialog.setNameFilter(Filter.left(bar) + QStringLiteral(" (") + Filter.mid(bar + 1) + u')');
