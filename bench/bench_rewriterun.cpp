@@ -5,6 +5,7 @@
 #include "forms/unit8.h"
 #include "platform/application.h"
 #include "platform/input_hold.h"
+#include "record/find_last_pair.h"
 #include "record/record_scan.h"
 
 #include <QAbstractButton>

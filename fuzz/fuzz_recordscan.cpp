@@ -1,5 +1,6 @@
 // Random images, keys and dialog answers: the scan and the record stay inside the image and
 // change nothing but the records whose edit was stored; the budgeted hooks see the same scan.
+#include "record/find_last_pair.h"
 #include "record/record_scan.h"
 #include "record/save_image.h"
 #include "record/stat_record.h"
