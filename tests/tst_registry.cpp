@@ -6,6 +6,7 @@
 #include <QTest>
 #include <climits>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -32,8 +33,14 @@ private slots:
     void writeWithoutKeyRaises();
     void unknownKeysSurviveAStore();
     void utf16HiveStaysUtf16();
+    void badLineCountsAsMissing_data();
+    void badLineCountsAsMissing();
+    void emptyHive_data();
+    void emptyHive();
     void unparseableHiveIsLeftAsItWas_data();
     void unparseableHiveIsLeftAsItWas();
+    void hiveKeepsItsMode_data();
+    void hiveKeepsItsMode();
     void unwritableConfig_data();
     void unwritableConfig();
 
@@ -224,24 +231,124 @@ void tst_Registry::utf16HiveStaysUtf16()
     QCOMPARE(readHive(), utf16(text + u"\"Left\"=dword:00000002\r\n"_s));
 }
 
+void tst_Registry::badLineCountsAsMissing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("topReadable");
+    QTest::addColumn<int>("top");
+
+    const QByteArray unit8 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n";
+    const QByteArray left = "\"Left\"=dword:00000001\r\n";
+    QTest::newRow("no format line") << QByteArray(unit8 + "\"Top\"=dword:0000007b\r\n" + left) << true << 123;
+    QTest::newRow("another format") << QByteArray("REGEDIT5\r\n" + unit8 + left) << false << 0;
+    QTest::newRow("value without a key") << hive("\"Top\"=dword:0000007b\r\n" + unit8 + left) << false << 0;
+    QTest::newRow("short dword") << hive(unit8 + "\"Top\"=dword:7b\r\n" + left) << false << 0;
+    QTest::newRow("dword of nine digits") << hive(unit8 + "\"Top\"=dword:123456789\r\n" + left) << false << 0;
+    QTest::newRow("dword not in hex") << hive(unit8 + "\"Top\"=dword:zz\r\n" + left) << false << 0;
+    QTest::newRow("unknown type") << hive(unit8 + "\"Top\"=float:1.0\r\n" + left) << false << 0;
+    QTest::newRow("unclosed name") << hive(unit8 + "\"Top=dword:0000007b\r\n" + left) << false << 0;
+    QTest::newRow("no equals sign") << hive(unit8 + "\"Top\" dword:0000007b\r\n" + left) << false << 0;
+    QTest::newRow("bad hex byte") << hive(unit8 + "\"Top\"=hex:7g\r\n" + left) << false << 0;
+    QTest::newRow("hex continued past the end") << hive(unit8 + left + "\"Top\"=hex:7b,\\\r\n") << false << 0;
+    QTest::newRow("hex continued into a key")
+        << hive(unit8 + left + "\"Top\"=hex:7b,\\\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n") << false << 0;
+    QTest::newRow("another root") << hive("[HKEY_CURRENT_USER\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                                          "\"Top\"=dword:00000009\r\n\r\n"
+                                          + unit8 + left)
+                                  << false << 0;
+    QTest::newRow("key deletion") << hive("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN]\r\n\"Top\"=dword:00000009\r\n"
+                                          + unit8 + left)
+                                  << false << 0;
+    QTest::newRow("unclosed key") << hive(unit8 + left + "[HKEY_LOCAL_MACHINE\\SOFTWARE\r\n\"Top\"=dword:00000009\r\n")
+                                  << false << 0;
+    QTest::newRow("bad line after a good one")
+        << hive(unit8 + "\"Top\"=dword:00000007\r\n\"Top\"=dword:zz\r\n" + left) << false << 0;
+    QTest::newRow("good line after a bad one")
+        << hive(unit8 + "\"Top\"=dword:zz\r\n\"Top\"=dword:00000007\r\n" + left) << true << 7;
+}
+
+// A line that does not parse hides only the value it names, and stays in the file as it was.
+void tst_Registry::badLineCountsAsMissing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, topReadable);
+    QFETCH(int, top);
+    writeHive(bytes);
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, false));
+    QCOMPARE(registry.ReadInteger(u"Left"_s), 1);
+    if (topReadable)
+        QCOMPARE(registry.ReadInteger(u"Top"_s), top);
+    else
+        QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.ReadInteger(u"Top"_s));
+
+    registry.WriteInteger(u"Width"_s, 5);
+    QByteArray after = readHive();
+    QCOMPARE(after.count("\"Width\"=dword:00000005\r\n"), 1);
+    QCOMPARE(after.replace("\"Width\"=dword:00000005\r\n", ""), bytes);
+
+    registry.WriteInteger(u"Top"_s, 300);
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 300);
+    QCOMPARE(registry.ReadInteger(u"Left"_s), 1);
+    QCOMPARE(registry.ReadInteger(u"Width"_s), 5);
+    if (!topReadable) // the bad line is still there, byte for byte, and the new one follows it
+        QVERIFY(readHive().replace("\"Top\"=dword:0000012c\r\n", "").replace("\"Width\"=dword:00000005\r\n", "")
+                == bytes);
+}
+
+void tst_Registry::emptyHive_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("fresh");
+
+    const QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                            "\"Top\"=dword:00000005\r\n\r\n";
+    const QString wide = QString::fromLatin1(text);
+    const QByteArray utf16
+        = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    QTest::newRow("no bytes") << QByteArray() << text;
+    QTest::newRow("UTF-8 byte order mark only") << QByteArray("\xef\xbb\xbf") << QByteArray("\xef\xbb\xbf" + text);
+    QTest::newRow("UTF-16 byte order mark only") << QByteArray("\xff\xfe") << utf16;
+    QTest::newRow("lone byte") << QByteArray("\xe3") << text;
+    QTest::newRow("incomplete character") << QByteArray("\xe3\x81") << text;
+    QTest::newRow("byte order mark and a lone byte") << QByteArray("\xef\xbb\xbf\xe3") << QByteArray("\xef\xbb\xbf" + text);
+    QTest::newRow("UTF-16 byte order mark and a lone byte") << QByteArray("\xff\xfe\x41") << utf16;
+    QTest::newRow("blank lines") << QByteArray("\r\n") << QByteArray("Windows Registry Editor Version 5.00\r\n" + text.mid(38));
+}
+
+// What an editor leaves of an emptied file: nothing restored, nothing crashes, a store starts afresh.
+void tst_Registry::emptyHive()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, fresh);
+    writeHive(bytes);
+
+    TRegistry registry;
+    QVERIFY(!registry.OpenKey(key, false));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.ReadInteger(u"Top"_s));
+    QCOMPARE(readHive(), bytes);
+    QVERIFY(registry.OpenKey(key, true));
+    registry.WriteInteger(u"Top"_s, 5);
+    QCOMPARE(readHive(), fresh);
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 5);
+}
+
 void tst_Registry::unparseableHiveIsLeftAsItWas_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray unit8 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n";
-    QTest::newRow("no format line") << QByteArray(unit8 + "\"Top\"=dword:0000007b\r\n");
-    QTest::newRow("another format") << QByteArray("REGEDIT5\r\n" + unit8);
-    QTest::newRow("value without a key") << hive("\"Top\"=dword:0000007b\r\n" + unit8);
-    QTest::newRow("short dword") << hive(unit8 + "\"Top\"=dword:7b\r\n");
-    QTest::newRow("unknown type") << hive(unit8 + "\"Top\"=float:1.0\r\n");
-    QTest::newRow("unclosed name") << hive(unit8 + "\"Top=dword:0000007b\r\n");
-    QTest::newRow("bad hex byte") << hive(unit8 + "\"Top\"=hex:7g\r\n");
-    QTest::newRow("hex continued past the end") << hive(unit8 + "\"Top\"=hex:7b,\\\r\n");
-    QTest::newRow("another root") << hive("[HKEY_CURRENT_USER\\Software]\r\n");
-    QTest::newRow("key deletion") << hive("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN]\r\n");
-    QTest::newRow("unclosed key") << hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\r\n");
+    const QString wide = u"Windows Registry Editor Version 5.00\r\n"_s;
+    const QByteArray utf16
+        = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
     QTest::newRow("not UTF-8") << hive(unit8 + "\"Top\"=\"\xff\xfe\"\r\n\"Left\"=dword:00000001\r\n");
+    QTest::newRow("incomplete character at the end") << hive(unit8 + "\"Top\"=dword:00000001\r\n\xe3\x81");
+    QTest::newRow("UTF-16 with an odd byte at the end") << QByteArray(utf16 + "A");
+    QTest::newRow("a few bytes of no text") << QByteArray("\xff\xff\xff\xff");
 }
 
+// Only a file that cannot be decoded is never written; the message names it and why.
 void tst_Registry::unparseableHiveIsLeftAsItWas()
 {
     QFETCH(QByteArray, bytes);
@@ -249,9 +356,59 @@ void tst_Registry::unparseableHiveIsLeftAsItWas()
     TRegistry registry;
     QVERIFY(!registry.OpenKey(key, false));
     QVERIFY(!registry.OpenKey(key, true));
-    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 1));
+    try {
+        registry.WriteInteger(u"Top"_s, 1);
+        QFAIL("the write did not raise");
+    } catch (const ERegistryException& e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.contains(TRegistry::HivePath()) && message.contains(u"解釈できません"_s), e.what());
+    }
     QCOMPARE(readHive(), bytes);
     QCOMPARE(QDir(config_->filePath(u"veldanox-edit"_s)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void tst_Registry::hiveKeepsItsMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("0600") << 0600 << true;
+    QTest::newRow("0640") << 0640 << true;
+    QTest::newRow("0644") << 0644 << true;
+    QTest::newRow("read-only 0444") << 0444 << false;
+    QTest::newRow("read-only 0400") << 0400 << false;
+}
+
+// The mode says whether the hive may be replaced, also for root; a replacement keeps it.
+void tst_Registry::hiveKeepsItsMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, writable);
+    const QByteArray before = hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                                   "\"Top\"=dword:00000007\r\n");
+    writeHive(before);
+    QVERIFY(::chmod(QFile::encodeName(TRegistry::HivePath()).constData(), mode_t(mode)) == 0);
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, true));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 7);
+    if (writable) {
+        registry.WriteInteger(u"Top"_s, 8);
+        QCOMPARE(registry.ReadInteger(u"Top"_s), 8);
+    } else {
+        try {
+            registry.WriteInteger(u"Top"_s, 8);
+            QFAIL("the write did not raise");
+        } catch (const ERegistryException& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(TRegistry::HivePath()) && message.contains(u"読み取り専用"_s), e.what());
+        }
+        QCOMPARE(readHive(), before);
+        QVERIFY(!registry.OpenKey(u"\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT9"_s, true));
+        QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 8));
+    }
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(TRegistry::HivePath()).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
 }
 
 void tst_Registry::unwritableConfig_data()
@@ -274,7 +431,12 @@ void tst_Registry::unwritableConfig()
     QVERIFY(!registry.OpenKey(key, false));
     QVERIFY(!registry.OpenKey(key, true));
     QVERIFY(!registry.HasCurrentKey());
-    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 1));
+    try {
+        registry.WriteInteger(u"Top"_s, 1);
+        QFAIL("the write did not raise");
+    } catch (const ERegistryException& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(config_->path()), e.what()); // names where
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Registry)

@@ -17,8 +17,10 @@ enum HKEY : std::uint32_t { HKEY_LOCAL_MACHINE = 0x80000002 };
 // Windows registry export text format (HivePath()). The accessor holds only the open key's path:
 // every call reads the hive afresh, and every WriteInteger replaces the whole file atomically and
 // durably on its own (temporary file, synced, renamed), so CloseKey has nothing left to flush.
-// Lines the program did not write are kept byte for byte. A hive that cannot be parsed is never
-// overwritten: its keys count as missing and every write raises.
+// Lines the program did not write are kept byte for byte, those that do not parse too (they count
+// as missing values). A hive that cannot be read or decoded is never overwritten: its keys count
+// as missing and every write raises, naming the file and why. A hive whose mode allows no write
+// is not replaced; a replacement keeps the old file's mode.
 class TRegistry {
 public:
     TRegistry() = default;
@@ -48,4 +50,6 @@ public:
 private:
     bool open_ = false;
     QString path_;
+    QString failure_; // why the last OpenKey failed, when the hive said
+
 };
