@@ -250,17 +250,16 @@ void tst_Registry::badLineCountsAsMissing_data()
     QTest::newRow("no equals sign") << hive(unit8 + "\"Top\" dword:0000007b\r\n" + left) << false << 0;
     QTest::newRow("bad hex byte") << hive(unit8 + "\"Top\"=hex:7g\r\n" + left) << false << 0;
     QTest::newRow("hex continued past the end") << hive(unit8 + left + "\"Top\"=hex:7b,\\\r\n") << false << 0;
+    const QByteArray other = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n";
+    const QByteArray nine = "\"Top\"=dword:00000009\r\n";
     QTest::newRow("hex continued into a key")
-        << hive(unit8 + left + "\"Top\"=hex:7b,\\\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n") << false << 0;
-    QTest::newRow("another root") << hive("[HKEY_CURRENT_USER\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
-                                          "\"Top\"=dword:00000009\r\n\r\n"
-                                          + unit8 + left)
+        << hive(unit8 + left + "\"Top\"=hex:7b,\\\r\n" + other) << false << 0;
+    QTest::newRow("another root") << hive("[HKEY_CURRENT_USER\\SOFTWARE]\r\n" + nine + unit8 + left) << false
+                                  << 0;
+    QTest::newRow("key deletion") << hive("[-HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n" + nine + unit8 + left)
                                   << false << 0;
-    QTest::newRow("key deletion") << hive("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN]\r\n\"Top\"=dword:00000009\r\n"
-                                          + unit8 + left)
-                                  << false << 0;
-    QTest::newRow("unclosed key") << hive(unit8 + left + "[HKEY_LOCAL_MACHINE\\SOFTWARE\r\n\"Top\"=dword:00000009\r\n")
-                                  << false << 0;
+    QTest::newRow("unclosed key") << hive(unit8 + left + "[HKEY_LOCAL_MACHINE\\SOFTWARE\r\n" + nine) << false
+                                  << 0;
     QTest::newRow("bad line after a good one")
         << hive(unit8 + "\"Top\"=dword:00000007\r\n\"Top\"=dword:zz\r\n" + left) << false << 0;
     QTest::newRow("good line after a bad one")
@@ -293,8 +292,9 @@ void tst_Registry::badLineCountsAsMissing()
     QCOMPARE(registry.ReadInteger(u"Left"_s), 1);
     QCOMPARE(registry.ReadInteger(u"Width"_s), 5);
     if (!topReadable) // the bad line is still there, byte for byte, and the new one follows it
-        QVERIFY(readHive().replace("\"Top\"=dword:0000012c\r\n", "").replace("\"Width\"=dword:00000005\r\n", "")
-                == bytes);
+        QVERIFY(
+            readHive().replace("\"Top\"=dword:0000012c\r\n", "").replace("\"Width\"=dword:00000005\r\n", "")
+            == bytes);
 }
 
 void tst_Registry::emptyHive_data()
@@ -309,13 +309,16 @@ void tst_Registry::emptyHive_data()
     const QByteArray utf16
         = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
     QTest::newRow("no bytes") << QByteArray() << text;
-    QTest::newRow("UTF-8 byte order mark only") << QByteArray("\xef\xbb\xbf") << QByteArray("\xef\xbb\xbf" + text);
+    QTest::newRow("UTF-8 byte order mark only")
+        << QByteArray("\xef\xbb\xbf") << QByteArray("\xef\xbb\xbf" + text);
     QTest::newRow("UTF-16 byte order mark only") << QByteArray("\xff\xfe") << utf16;
     QTest::newRow("lone byte") << QByteArray("\xe3") << text;
     QTest::newRow("incomplete character") << QByteArray("\xe3\x81") << text;
-    QTest::newRow("byte order mark and a lone byte") << QByteArray("\xef\xbb\xbf\xe3") << QByteArray("\xef\xbb\xbf" + text);
+    QTest::newRow("byte order mark and a lone byte")
+        << QByteArray("\xef\xbb\xbf\xe3") << QByteArray("\xef\xbb\xbf" + text);
     QTest::newRow("UTF-16 byte order mark and a lone byte") << QByteArray("\xff\xfe\x41") << utf16;
-    QTest::newRow("blank lines") << QByteArray("\r\n") << QByteArray("Windows Registry Editor Version 5.00\r\n" + text.mid(38));
+    QTest::newRow("blank lines") << QByteArray("\r\n")
+                                 << QByteArray("Windows Registry Editor Version 5.00\r\n" + text.mid(38));
 }
 
 // What an editor leaves of an emptied file: nothing restored, nothing crashes, a store starts afresh.
@@ -400,13 +403,14 @@ void tst_Registry::hiveKeepsItsMode()
             QFAIL("the write did not raise");
         } catch (const ERegistryException& e) {
             const QString message = QString::fromUtf8(e.what());
-            QVERIFY2(message.contains(TRegistry::HivePath()) && message.contains(u"読み取り専用"_s), e.what());
+            QVERIFY2(
+                message.contains(TRegistry::HivePath()) && message.contains(u"読み取り専用"_s), e.what());
         }
         QCOMPARE(readHive(), before);
         QVERIFY(!registry.OpenKey(u"\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT9"_s, true));
         QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 8));
     }
-    struct stat info {};
+    struct stat info { };
     QVERIFY(::stat(QFile::encodeName(TRegistry::HivePath()).constData(), &info) == 0);
     QCOMPARE(int(info.st_mode & 07777), mode);
 }

@@ -51,5 +51,4 @@ private:
     bool open_ = false;
     QString path_;
     QString failure_; // why the last OpenKey failed, when the hive said
-
 };

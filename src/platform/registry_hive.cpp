@@ -3,7 +3,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
-
 #include <algorithm>
 
 namespace {
@@ -63,8 +62,8 @@ std::optional<RegistryHive::Value> parseData(QStringView data)
         const std::optional<QString> text = parseQuoted(data, pos);
         if (!text || pos != data.size())
             return std::nullopt;
-        return RegistryHive::Value {RegistryHive::REG_SZ,
-                                    QByteArray(reinterpret_cast<const char*>(text->utf16()), (text->size() + 1) * 2)};
+        return RegistryHive::Value { RegistryHive::REG_SZ,
+            QByteArray(reinterpret_cast<const char*>(text->utf16()), (text->size() + 1) * 2) };
     }
     if (data.startsWith(u"dword:")) {
         const QStringView digits = data.mid(6);
@@ -72,7 +71,7 @@ std::optional<RegistryHive::Value> parseData(QStringView data)
             return std::nullopt;
         QByteArray bytes(4, '\0');
         qToLittleEndian(quint32(digits.toUInt(nullptr, 16)), bytes.data());
-        return RegistryHive::Value {RegistryHive::REG_DWORD, bytes};
+        return RegistryHive::Value { RegistryHive::REG_DWORD, bytes };
     }
     if (data.startsWith(u"hex")) {
         const qsizetype colon = data.indexOf(u':');
@@ -90,7 +89,7 @@ std::optional<RegistryHive::Value> parseData(QStringView data)
         std::optional<QByteArray> bytes = parseHexBytes(data.mid(colon + 1));
         if (!bytes)
             return std::nullopt;
-        return RegistryHive::Value {type, *bytes};
+        return RegistryHive::Value { type, *bytes };
     }
     return std::nullopt;
 }
@@ -148,9 +147,9 @@ std::optional<QString> decode(QStringDecoder::Encoding encoding, const QByteArra
 {
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
-    QStringEncoder encoder(encoding, bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xEF\xBB\xBF")
-                                         ? QStringEncoder::Flag::WriteBom
-                                         : QStringEncoder::Flag::Default);
+    QStringEncoder encoder(encoding,
+        bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xEF\xBB\xBF") ? QStringEncoder::Flag::WriteBom
+                                                                         : QStringEncoder::Flag::Default);
     if (decoder.hasError() || QByteArray(encoder(text)) != bytes)
         return std::nullopt;
     return text;
@@ -196,7 +195,7 @@ RegistryHive RegistryHive::Parse(const QByteArray& bytes)
         const QStringView line = QStringView(lines[i]).trimmed();
         if (line.startsWith(u'[')) {
             const std::optional<QString> path = parseKeyLine(line);
-            hive.sections_.append({path.value_or(QString()), lines[i], {}, path.has_value()});
+            hive.sections_.append({ path.value_or(QString()), lines[i], {}, path.has_value() });
             continue;
         }
         // The format line, and anything before the first key, means nothing to the values.
@@ -205,7 +204,7 @@ RegistryHive RegistryHive::Parse(const QByteArray& bytes)
             continue;
         }
         Section& section = hive.sections_.last();
-        Entry entry {lines[i]};
+        Entry entry { lines[i] };
         if (!section.ours || line.isEmpty() || line.startsWith(u';')) {
             section.entries.append(entry);
             continue;
@@ -227,7 +226,7 @@ RegistryHive RegistryHive::Parse(const QByteArray& bytes)
         const bool assigned = data.startsWith(u'=');
         data.remove(0, 1);
         while (assigned && data.trimmed().startsWith(u"hex") && data.trimmed().endsWith(u'\\')
-               && i + 1 < lines.size() && continuesHex(lines[i + 1])) {
+            && i + 1 < lines.size() && continuesHex(lines[i + 1])) {
             data = data.trimmed().chopped(1) + lines[++i].trimmed();
             entry.raw += lines[i];
         }
@@ -310,16 +309,16 @@ RegistryHive::Section& RegistryHive::sectionFor(const QString& path)
     endLine(last, eol_);
     const QString gap = isBlankLine(last) ? QString() : eol_;
     const QString name = path.isEmpty() ? rootName : rootName + u'\\' + path;
-    sections_.append({path, gap + u'[' + name + u']' + eol_, {Entry {eol_}}});
+    sections_.append({ path, gap + u'[' + name + u']' + eol_, { Entry { eol_ } } });
     return sections_.last();
 }
 
 void RegistryHive::SetDword(const QString& path, const QString& name, std::int32_t number)
 {
-    Entry entry {QString(), true, true, name, {REG_DWORD, QByteArray(4, '\0')}};
+    Entry entry { QString(), true, true, name, { REG_DWORD, QByteArray(4, '\0') } };
     qToLittleEndian(number, entry.value.data.data());
     const QString line = (name.isEmpty() ? QStringLiteral("@") : quoted(name)) + QStringLiteral("=dword:")
-                         + QStringLiteral("%1").arg(quint32(number), 8, 16, QLatin1Char('0'));
+        + QStringLiteral("%1").arg(quint32(number), 8, 16, QLatin1Char('0'));
 
     // A bad line of that name stays as it was; the new line after it is the one that counts.
     if (const Entry* found = lastNamed(path, name); found && found->good) {
