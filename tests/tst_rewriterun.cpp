@@ -267,7 +267,9 @@ void tst_RewriteRun::fileThatCannotBeOpened_data()
     QTest::newRow("locked by another process") << "locked";
     QTest::newRow("directory") << "directory";
     QTest::newRow("fifo") << "fifo";
+    // Read-only whoever runs the program, root included.
     QTest::newRow("read-only file") << "readonly";
+    QTest::newRow("read-only for everyone (chmod 444)") << "readonly for all";
 }
 
 void tst_RewriteRun::fileThatCannotBeOpened()
@@ -288,9 +290,9 @@ void tst_RewriteRun::fileThatCannotBeOpened()
         QFile::remove(path);
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "readonly") {
-        if (::geteuid() == 0)
-            QSKIP("root may write to any file");
         QFile(path).setPermissions(QFile::ReadOwner);
+    } else if (kind == "readonly for all") {
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 
     prepare(path, "100", "300");
@@ -304,7 +306,7 @@ void tst_RewriteRun::fileThatCannotBeOpened()
         holder.kill();
         holder.waitForFinished();
     }
-    if (kind == "locked" || kind == "readonly")
+    if (kind == "locked" || kind.startsWith("readonly"))
         QCOMPARE(readFile(path), bytes);
 }
 

@@ -27,6 +27,11 @@ TFileStream::TFileStream(const QString& fileName)
         ::close(fd_);
         throw EFOpenError(reason(fileName, "通常のファイルではありません"));
     }
+    // Root may write any file; a file nobody may write is read-only for root as well.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        ::close(fd_);
+        throw EFOpenError(reason(fileName, "読み取り専用のファイルです"));
+    }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd_);
