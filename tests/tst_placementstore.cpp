@@ -25,7 +25,9 @@ struct Stored {
     bool all = true;
 };
 
-static QRect readPlacement(const QString& key)
+namespace {
+
+QRect readPlacement(const QString& key)
 {
     TRegistry registry;
     if (!registry.OpenKey(key, false))
@@ -35,14 +37,14 @@ static QRect readPlacement(const QString& key)
     return QRect(left, top, registry.ReadInteger(u"Width"_s), registry.ReadInteger(u"Height"_s));
 }
 
-static QPoint centredFor(QSize outer)
+QPoint centredFor(QSize outer)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return { std::max(0, (screen.width() - outer.width()) / 2),
         std::max(0, (screen.height() - outer.height()) / 2) };
 }
 
-static void setOuter(QWidget& window, QRect outer)
+void setOuter(QWidget& window, QRect outer)
 {
     FormPosition::SetTop(window, outer.top());
     FormPosition::SetLeft(window, outer.left());
@@ -50,6 +52,8 @@ static void setOuter(QWidget& window, QRect outer)
     FormPosition::SetHeight(window, outer.height());
     FormPosition::Set(window, poDesigned);
 }
+
+} // namespace
 
 class tst_PlacementStore : public QObject {
     Q_OBJECT

@@ -16,18 +16,23 @@ TfrmAboutMan* frmAboutMan = nullptr;
 
 // The pictures and the icon are compiled into this static library; referencing them here keeps the
 // linker from dropping them from the program (the main window always links the About box).
+// Outside the namespace below, since Q_INIT_RESOURCE declares a global function.
 static const bool resourcesRegistered = [] {
     Q_INIT_RESOURCE(resources);
     return true;
 }();
 
-// The layout is designed at 96 pixels per inch; font heights and sizes convert at that rate.
-static constexpr int designPpi = 96;
+namespace {
 
-static int MulDiv(int number, int numerator, int denominator)
+// The layout is designed at 96 pixels per inch; font heights and sizes convert at that rate.
+constexpr int designPpi = 96;
+
+int MulDiv(int number, int numerator, int denominator)
 {
     return int(std::lround(double(number) * numerator / denominator));
 }
+
+} // namespace
 
 TfrmAboutMan::TfrmAboutMan(QWidget* owner)
     : QDialog(owner,
@@ -58,7 +63,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* owner)
 void TfrmAboutMan::FormCreate()
 {
     PlacementStore::Restore(*this, keyAboutman);
-    ScrollOffset_ = 0;
+    scrollOffset_ = 0;
     surfaceFont_ = QFont(Memo1->font().family());
     const int points = MulDiv(std::abs(Memo1->font().pixelSize()), 72, designPpi);
     surfaceFont_.setPixelSize(MulDiv(points, designPpi, 72));
@@ -84,16 +89,16 @@ void TfrmAboutMan::Timer1Timer()
     for (int i = 0; i < lines; ++i) {
         const QString line = credits->findBlockByNumber(i).text();
         painter.setPen(QColor(128, 128, 128));
-        painter.drawText(23, pitch * i + ScrollOffset_ + 3 + ascent, line);
+        painter.drawText(23, pitch * i + scrollOffset_ + 3 + ascent, line);
         painter.setPen(Qt::black);
-        painter.drawText(20, pitch * i + ScrollOffset_ + ascent, line);
+        painter.drawText(20, pitch * i + scrollOffset_ + ascent, line);
     }
     painter.end();
     pbxView->setPixmap(QPixmap::fromImage(surface_));
 
-    --ScrollOffset_;
-    if (ScrollOffset_ < -(lines * pitch))
-        ScrollOffset_ = 0;
+    --scrollOffset_;
+    if (scrollOffset_ < -(lines * pitch))
+        scrollOffset_ = 0;
 }
 
 void TfrmAboutMan::Button1Click()

@@ -22,7 +22,7 @@ public:
     void Timer1Timer();
     void Button1Click();
 
-    std::int32_t ScrollOffset() const { return ScrollOffset_; }
+    std::int32_t ScrollOffset() const { return scrollOffset_; }
     // The drawing surface of pbxView as it was last drawn.
     const QImage& Surface() const { return surface_; }
 
@@ -36,7 +36,7 @@ private:
     void FormCreate();
     void FormClose();
 
-    std::int32_t ScrollOffset_ = 0;
+    std::int32_t scrollOffset_ = 0;
     QImage surface_;
     QFont surfaceFont_;
 };

@@ -5,9 +5,9 @@
 #include <QScreen>
 
 ProgressPainter::ProgressPainter(TfrmProgress1& window, std::chrono::nanoseconds frame)
-    : m_window(window)
-    , m_frame(frame.count() > 0 ? frame : FrameOf(window))
-    , m_painted(Clock::now())
+    : window_(window)
+    , frame_(frame.count() > 0 ? frame : FrameOf(window))
+    , painted_(Clock::now())
 {
 }
 
@@ -23,31 +23,31 @@ std::chrono::nanoseconds ProgressPainter::FrameOf(const QWidget& window)
 
 void ProgressPainter::Show(int percent)
 {
-    m_waiting = percent;
+    waiting_ = percent;
     Pace();
 }
 
 void ProgressPainter::Pace()
 {
-    if (m_waiting >= 0 && Clock::now() - m_painted >= m_frame)
+    if (waiting_ >= 0 && Clock::now() - painted_ >= frame_)
         paint();
 }
 
 void ProgressPainter::Flush()
 {
-    if (m_waiting >= 0)
+    if (waiting_ >= 0)
         paint();
 }
 
 void ProgressPainter::paint()
 {
-    TProgressBar& bar = *m_window.ProgressBar1;
+    TProgressBar& bar = *window_.ProgressBar1;
     const int old = bar.Position();
-    bar.SetPosition(m_waiting);
-    m_window.Panel1->setText(QString::number(bar.Position()) + QStringLiteral(" %"));
+    bar.SetPosition(waiting_);
+    window_.Panel1->setText(QString::number(bar.Position()) + QStringLiteral(" %"));
     if (bar.Position() != old) {
-        m_window.RefreshProgress();
-        m_painted = Clock::now();
+        window_.RefreshProgress();
+        painted_ = Clock::now();
     }
-    m_waiting = -1;
+    waiting_ = -1;
 }

@@ -27,7 +27,7 @@ public:
     // Paints a percentage still waiting now.
     void Flush();
     // The window was just painted whole by someone else.
-    void Painted() { m_painted = Clock::now(); }
+    void Painted() { painted_ = Clock::now(); }
 
     // One refresh of the window's screen; 16 ms where Qt does not know the rate.
     static std::chrono::nanoseconds FrameOf(const QWidget& window);
@@ -35,8 +35,8 @@ public:
 private:
     void paint();
 
-    TfrmProgress1& m_window;
-    std::chrono::nanoseconds m_frame;
-    Clock::time_point m_painted;
-    int m_waiting = -1; // a percentage not painted yet
+    TfrmProgress1& window_;
+    std::chrono::nanoseconds frame_;
+    Clock::time_point painted_;
+    int waiting_ = -1; // a percentage not painted yet
 };

@@ -23,7 +23,9 @@ bool InputHold::Poll()
     return requested_;
 }
 
-static bool isUserInput(const QEvent* event)
+namespace {
+
+bool isUserInput(const QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -54,6 +56,8 @@ static bool isUserInput(const QEvent* event)
     default: return false;
     }
 }
+
+} // namespace
 
 bool InputHold::eventFilter(QObject* receiver, QEvent* event)
 {

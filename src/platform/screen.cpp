@@ -3,10 +3,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-static TScreen screenObject;
-TScreen* Screen = &screenObject;
+namespace {
 
-static Qt::CursorShape shapeOf(TCursor cursor)
+TScreen screenObject;
+
+Qt::CursorShape shapeOf(TCursor cursor)
 {
     switch (cursor) {
     case crCross: return Qt::CrossCursor;
@@ -18,6 +19,10 @@ static Qt::CursorShape shapeOf(TCursor cursor)
     default: return Qt::ArrowCursor;
     }
 }
+
+} // namespace
+
+TScreen* Screen = &screenObject;
 
 void TScreen::SetCursor(TCursor cursor)
 {

@@ -11,30 +11,30 @@ constexpr std::int64_t maxBudget = std::int64_t(1) << 26;
 } // namespace
 
 PollPacer::PollPacer(std::chrono::nanoseconds interval)
-    : m_interval(interval)
+    : interval_(interval)
 {
 }
 
 void PollPacer::Restart()
 {
-    m_lastOffset = -1;
+    lastOffset_ = -1;
 }
 
 std::int32_t PollPacer::Next(std::int32_t offset)
 {
     const Clock::time_point now = Clock::now();
-    if (m_lastOffset < 0 || offset >= m_lastOffset) {
-        m_budget = std::min(m_budget ? m_budget : firstBudget, firstBudget);
+    if (lastOffset_ < 0 || offset >= lastOffset_) {
+        budget_ = std::min(budget_ ? budget_ : firstBudget, firstBudget);
     } else {
-        const std::int64_t passed = m_lastOffset - offset;
-        const std::int64_t elapsed = std::max<std::int64_t>((now - m_last).count(), 1);
+        const std::int64_t passed = lastOffset_ - offset;
+        const std::int64_t elapsed = std::max<std::int64_t>((now - last_).count(), 1);
         const std::int64_t aim = static_cast<std::int64_t>(static_cast<double>(passed)
-            * static_cast<double>(m_interval.count()) / static_cast<double>(elapsed));
+            * static_cast<double>(interval_.count()) / static_cast<double>(elapsed));
         // Grow at most eightfold per poll: one lucky measurement must not stretch the gap.
-        m_budget
-            = std::clamp<std::int64_t>(aim, 1, std::min(maxBudget, std::max<std::int64_t>(m_budget, 1) * 8));
+        budget_
+            = std::clamp<std::int64_t>(aim, 1, std::min(maxBudget, std::max<std::int64_t>(budget_, 1) * 8));
     }
-    m_last = now;
-    m_lastOffset = offset;
-    return static_cast<std::int32_t>(m_budget);
+    last_ = now;
+    lastOffset_ = offset;
+    return static_cast<std::int32_t>(budget_);
 }

@@ -22,8 +22,8 @@ public:
     void Restart();
 
 private:
-    std::chrono::nanoseconds m_interval;
-    Clock::time_point m_last;
-    std::int64_t m_lastOffset = -1;
-    std::int64_t m_budget = 0;
+    std::chrono::nanoseconds interval_;
+    Clock::time_point last_;
+    std::int64_t lastOffset_ = -1;
+    std::int64_t budget_ = 0;
 };

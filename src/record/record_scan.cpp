@@ -13,29 +13,29 @@ namespace {
 class Percentage {
 public:
     explicit Percentage(std::int32_t size)
-        : m_size(size)
+        : size_(size)
     {
     }
 
     int At(std::int32_t cursor)
     {
-        if (cursor <= m_below) {
-            m_value = ScanPercentage(cursor, m_size);
-            const std::int64_t quotient = 100 - m_value;
-            const std::int64_t n = m_size - 4;
+        if (cursor <= below_) {
+            value_ = ScanPercentage(cursor, size_);
+            const std::int64_t quotient = 100 - value_;
+            const std::int64_t n = size_ - 4;
             // The largest cursor whose quotient (cursor * 100) / n is below this one's.
-            m_below = quotient == 0 ? -1 : (quotient * n - 1) / 100;
+            below_ = quotient == 0 ? -1 : (quotient * n - 1) / 100;
         }
-        return m_value;
+        return value_;
     }
 
     // A cursor above this one gives the value that At() last returned.
-    std::int64_t Below() const { return m_below; }
+    std::int64_t Below() const { return below_; }
 
 private:
-    std::int32_t m_size;
-    std::int64_t m_below = INT32_MAX; // nothing reported yet
-    int m_value = 0;
+    std::int32_t size_;
+    std::int64_t below_ = INT32_MAX; // nothing reported yet
+    int value_ = 0;
 };
 
 } // namespace

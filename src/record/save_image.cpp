@@ -14,32 +14,32 @@ std::int32_t checkedSize(std::int64_t size)
 } // namespace
 
 SaveImage::SaveImage(std::int64_t size)
-    : m_size(checkedSize(size))
+    : size_(checkedSize(size))
     // Not value-initialised: the read fills it.
-    , m_block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(m_size)])
+    , block_(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size_)])
 {
-    if (!m_block)
+    if (!block_)
         throw EOutOfMemory("メモリが足りません");
 }
 
 void SaveImage::Fill(std::int64_t bytesRead)
 {
-    m_filled = bytesRead == m_size;
-    if (!m_filled)
-        throw EReadError("ファイルの読み込みが " + IntToStr(bytesRead) + " / " + IntToStr(m_size)
+    filled_ = bytesRead == size_;
+    if (!filled_)
+        throw EReadError("ファイルの読み込みが " + IntToStr(bytesRead) + " / " + IntToStr(size_)
             + " バイトで終わりました");
 }
 
 std::span<std::uint8_t> SaveImage::Bytes()
 {
-    if (!m_filled)
+    if (!filled_)
         throw EReadError("ファイルが読み込まれていません");
-    return { m_block.get(), static_cast<std::size_t>(m_size) };
+    return { block_.get(), static_cast<std::size_t>(size_) };
 }
 
 std::span<const std::uint8_t> SaveImage::Bytes() const
 {
-    if (!m_filled)
+    if (!filled_)
         throw EReadError("ファイルが読み込まれていません");
-    return { m_block.get(), static_cast<std::size_t>(m_size) };
+    return { block_.get(), static_cast<std::size_t>(size_) };
 }

@@ -46,10 +46,10 @@ public:
     SaveImage(const SaveImage&) = delete;
     SaveImage& operator=(const SaveImage&) = delete;
 
-    std::int32_t Size() const { return m_size; }
+    std::int32_t Size() const { return size_; }
 
     // The target of the read; its contents mean nothing before Fill().
-    std::uint8_t* Block() { return m_block.get(); }
+    std::uint8_t* Block() { return block_.get(); }
 
     // Records what one read of Size() bytes delivered (a negative count is a failed read).
     // Anything but Size() leaves the image unfilled and raises EReadError.
@@ -58,7 +58,7 @@ public:
     // Fill() with the count that read(Block(), Size()) returns.
     template <typename Read> void FillFrom(Read&& read) { Fill(read(Block(), Size())); }
 
-    bool Filled() const { return m_filled; }
+    bool Filled() const { return filled_; }
 
     // The filled bytes, for the scan, the record and the write-back; raises EReadError when
     // the image is not filled.
@@ -66,7 +66,7 @@ public:
     std::span<const std::uint8_t> Bytes() const;
 
 private:
-    std::int32_t m_size;
-    std::unique_ptr<std::uint8_t[]> m_block;
-    bool m_filled = false;
+    std::int32_t size_;
+    std::unique_ptr<std::uint8_t[]> block_;
+    bool filled_ = false;
 };

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static QString runtimeFolder()
+namespace {
+
+QString runtimeFolder()
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
     struct stat info { };
@@ -15,6 +17,8 @@ static QString runtimeFolder()
         return QString::fromLocal8Bit(xdg);
     return QDir::tempPath() + QStringLiteral("/veldanox-edit-%1").arg(::getuid());
 }
+
+} // namespace
 
 QString InstanceGuard::PathFor(const QString& name)
 {
