@@ -1,15 +1,17 @@
-#include "modal.h"
-#include "platform/application.h"
-#include "platform/mask_edit.h"
-
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+#include "modal.h"
+#include "platform/application.h"
+#include "platform/mask_edit.h"
 
 // A window with two number fields and a button, like the main window: no default button.
 class Window : public QWidget {
@@ -42,12 +44,19 @@ private slots:
     void setText();
     void paste_data();
     void paste();
+    void refusedInput_data();
+    void refusedInput();
+    void composingTextNeverLands();
+    void clickSelectsLikeTab();
 
     void exitFiresOnlyForThisWindow();
     void emptiedFirstPositionRefusesExit();
     void untouchedBlankFieldMayBeLeft();
     void escapeRestoresTextOfFocusIn();
     void escapeInUnchangedFieldPassesOn();
+    void escapeRestoresEntryText_data();
+    void escapeRestoresEntryText();
+    void editedOnlyByTheUser();
     void returnTestsWithoutLeaving_data();
     void returnTestsWithoutLeaving();
 
@@ -161,6 +170,10 @@ void tst_MaskEdit::setText_data()
     QTest::newRow("empty") << u""_s << u"   "_s;
     QTest::newRow("four digits shown whole") << u"1234"_s << u"1234"_s;
     QTest::newRow("five digits shown whole") << u"65535"_s << u"65535"_s;
+    QTest::newRow("blank between digits stays") << u"1 0"_s << u"1 0"_s;
+    QTest::newRow("blank first position stays") << u" 20"_s << u" 20"_s;
+    QTest::newRow("first digit deleted stays") << u" 50"_s << u" 50"_s;
+    QTest::newRow("all blank") << u"   "_s << u"   "_s;
 }
 
 void tst_MaskEdit::setText()
@@ -297,6 +310,223 @@ void tst_MaskEdit::returnTestsWithoutLeaving()
         QTRY_COMPARE(seen.text, TMaskEdit::refusalMessage() + ".");
     QCOMPARE(window->focusWidget(), window->field);
     QCOMPARE(exits.count(), 0);
+}
+
+// Keys as an input-less keyboard layout gives them: QTest::keyClicks takes Latin-1 only.
+static void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+enum class Input { Typed, Pasted, PastedFromMenu, Committed };
+Q_DECLARE_METATYPE(Input)
+
+void tst_MaskEdit::refusedInput_data()
+{
+    QTest::addColumn<Input>("how");
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("full-width digit typed") << Input::Typed << u"１"_s;
+    QTest::newRow("letter typed") << Input::Typed << u"a"_s;
+    QTest::newRow("sign typed") << Input::Typed << u"-"_s;
+    QTest::newRow("½ typed") << Input::Typed << u"½"_s;
+    QTest::newRow("² typed") << Input::Typed << u"²"_s;
+    QTest::newRow("Arabic-Indic three typed") << Input::Typed << u"٣"_s;
+    QTest::newRow("Roman four typed") << Input::Typed << u"Ⅳ"_s;
+    QTest::newRow("full-width digits pasted") << Input::Pasted << u"１２３"_s;
+    QTest::newRow("mixed widths pasted") << Input::Pasted << u"1２3"_s;
+    QTest::newRow("letters pasted") << Input::Pasted << u"abc"_s;
+    QTest::newRow("full-width digits pasted from the menu") << Input::PastedFromMenu << u"１２３"_s;
+    QTest::newRow("full-width digits committed") << Input::Committed << u"１２"_s;
+}
+
+// A refused key or paste leaves the text and the selection as they were.
+void tst_MaskEdit::refusedInput()
+{
+    QFETCH(Input, how);
+    QFETCH(QString, input);
+
+    window->field->SetText("150");
+    focusField();
+    window->field->setSelection(0, 2);
+    switch (how) {
+    case Input::Typed: typeText(window->field, input); break;
+    case Input::Pasted:
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(window->field, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Input::PastedFromMenu: {
+        QGuiApplication::clipboard()->setText(input);
+        QContextMenuEvent event(
+            QContextMenuEvent::Keyboard, QPoint(5, 5), window->field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(window->field, &event);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        const QList<QAction*> actions = menu->actions();
+        const QString key = "\t" + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        const auto found = std::find_if(
+            actions.begin(), actions.end(), [&](QAction* a) { return a->text().endsWith(key); });
+        QVERIFY(found != actions.end());
+        QAction* pasting = *found;
+        pasting->trigger();
+        menu->close();
+        break;
+    }
+    case Input::Committed: {
+        QInputMethodEvent event;
+        event.setCommitString(input);
+        QApplication::sendEvent(window->field, &event);
+        break;
+    }
+    }
+    QCOMPARE(window->field->Text(), QString("150"));
+    QCOMPARE(window->field->selectionStart(), 0);
+    QCOMPARE(window->field->selectedText(), QString("15"));
+    QVERIFY(!window->field->Modified());
+}
+
+void tst_MaskEdit::composingTextNeverLands()
+{
+    window->field->SetText("150");
+    focusField();
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(window->field, &query);
+    QCOMPARE(query.value(Qt::ImEnabled).toBool(), false);
+
+    // An input method that sends its composition anyway shows nothing of it in the field.
+    QInputMethodEvent composing(QStringLiteral("２"), {});
+    QApplication::sendEvent(window->field, &composing);
+    QCOMPARE(window->field->Text(), QString("150"));
+    QCOMPARE(window->field->displayText(), QString("150"));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("7"));
+    window->field->setCursorPosition(0);
+    QApplication::sendEvent(window->field, &committed);
+    QCOMPARE(window->field->Text(), QString("750"));
+}
+
+void tst_MaskEdit::clickSelectsLikeTab()
+{
+    window->other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(window->other->hasFocus());
+    QCOMPARE(window->other->selectedText(), window->other->Text());
+
+    // A click in the middle of "0  " while another control has the focus.
+    const QPoint middle = window->field->rect().center();
+    QTest::mouseClick(window->field, Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(window->field->hasFocus());
+    QCOMPARE(window->field->selectedText(), QString("0  "));
+    QTest::keyClicks(window->field, "7");
+    QCOMPARE(window->field->Text(), QString("7  "));
+
+    // A click into the field that has the focus places the cursor as usual.
+    QTest::mouseClick(window->field, Qt::LeftButton, {}, QPoint(2, middle.y()));
+    QVERIFY(!window->field->hasSelectedText());
+    QCOMPARE(window->field->cursorPosition(), 0);
+}
+
+enum class Between { Refusal, MessageBox, OtherWindow };
+Q_DECLARE_METATYPE(Between)
+
+void tst_MaskEdit::escapeRestoresEntryText_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("typed"); // after Home; a blank stands for Delete
+    QTest::addColumn<Between>("between");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("emptied, refused") << u"0"_s << u" "_s << Between::Refusal << u"0  "_s;
+    QTest::newRow("first digit deleted, refused") << u"150"_s << u" "_s << Between::Refusal << u"150"_s;
+    QTest::newRow("changed, a message box between") << u"150"_s << u"2"_s << Between::MessageBox << u"150"_s;
+    QTest::newRow("changed, another window between")
+        << u"150"_s << u"2"_s << Between::OtherWindow << u"150"_s;
+    QTest::newRow("blank between digits") << u"1 0"_s << u"2"_s << Between::MessageBox << u"1 0"_s;
+}
+
+void tst_MaskEdit::escapeRestoresEntryText()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, typed);
+    QFETCH(Between, between);
+    QFETCH(QString, expected);
+
+    window->field->SetText(initial);
+    focusField();
+    QTest::keyClick(window->field, Qt::Key_Home);
+    for (QChar c : typed)
+        c == u' ' ? QTest::keyClick(window->field, Qt::Key_Delete)
+                  : QTest::keyClicks(window->field, QString(c));
+    QVERIFY(window->field->Modified());
+
+    SeenBox seen;
+    switch (between) {
+    case Between::Refusal:
+        answerBox(&seen);
+        QTest::keyClick(window->field, Qt::Key_Tab);
+        QTRY_COMPARE(seen.text, TMaskEdit::refusalMessage() + ".");
+        break;
+    case Between::MessageBox:
+        answerBox(&seen);
+        Application->MessageBox("途中", "途中", MB_OK);
+        QCOMPARE(seen.text, QString("途中"));
+        break;
+    case Between::OtherWindow: {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!window->field->hasFocus());
+        break;
+    }
+    }
+    // The offscreen platform does not give the focus back by itself once a box has gone.
+    window->activateWindow();
+    QTRY_VERIFY(window->field->hasFocus());
+
+    QTest::keyClick(window->field, Qt::Key_Escape);
+    QCOMPARE(window->field->Text(), expected);
+    QVERIFY(!window->field->Modified());
+    // Restored, the field may be left.
+    QSignalSpy exits(window->field, &TMaskEdit::Exit);
+    QTest::keyClick(window->field, Qt::Key_Tab);
+    QTRY_VERIFY(window->other->hasFocus());
+    QCOMPARE(exits.count(), 1);
+}
+
+void tst_MaskEdit::editedOnlyByTheUser()
+{
+    window->field->SetText("120");
+    QVERIFY(!window->field->Edited());
+    focusField();
+    QTest::keyClick(window->field, Qt::Key_Tab);
+    QVERIFY(!window->field->Edited());
+
+    // Typed, left, entered again: an Escape there goes back to a text the user made.
+    focusField();
+    QTest::keyClick(window->field, Qt::Key_Home);
+    QTest::keyClicks(window->field, "9");
+    QVERIFY(window->field->Edited());
+    QTest::keyClick(window->field, Qt::Key_Tab);
+    focusField();
+    QTest::keyClick(window->field, Qt::Key_Home);
+    QTest::keyClicks(window->field, "8");
+    QTest::keyClick(window->field, Qt::Key_Escape);
+    QCOMPARE(window->field->Text(), QString("920"));
+    QVERIFY(window->field->Edited());
+
+    // Entered untouched, changed, Escape: untouched again.
+    window->field->SetText("120");
+    focusField();
+    QTest::keyClick(window->field, Qt::Key_Home);
+    QTest::keyClicks(window->field, "9");
+    QTest::keyClick(window->field, Qt::Key_Escape);
+    QCOMPARE(window->field->Text(), QString("120"));
+    QVERIFY(!window->field->Edited());
 }
 
 QTEST_MAIN(tst_MaskEdit)

@@ -433,16 +433,34 @@ void tst_Unit9::exitCheck_data()
                                          << "007"
                                          << ""
                                          << "007";
+    // A value read from the file that the user merely passes through goes back as it came.
     QTest::newRow("BEAM 120 passed through") << 3 << "120"
-                                             << "" << m99 << "0  ";
+                                             << ""
+                                             << ""
+                                             << "120";
     QTest::newRow("MOVE 20 passed through") << 7 << "20"
-                                            << "" << m16 << "0  ";
+                                            << ""
+                                            << ""
+                                            << "20 ";
     QTest::newRow("HP 1234 passed through") << 1 << "1234"
-                                            << "" << m999 << "0  ";
+                                            << ""
+                                            << ""
+                                            << "1234";
     QTest::newRow("max HP 65535 passed through") << 2 << "65535"
-                                                 << "" << m999 << "0  ";
+                                                 << ""
+                                                 << ""
+                                                 << "65535";
     QTest::newRow("S.C.D 1000 passed through") << 6 << "1000"
-                                               << "" << m999 << "0  ";
+                                               << ""
+                                               << ""
+                                               << "1000";
+    // Once changed, a field is checked like any other.
+    QTest::newRow("HP 1234 changed to 1235") << 1 << "1234"
+                                             << "1235" << m999 << "0  ";
+    QTest::newRow("BEAM 120 retyped") << 3 << "120"
+                                      << "120" << m99 << "0  ";
+    QTest::newRow("MOVE 20 retyped") << 7 << "20"
+                                     << "20" << m16 << "0  ";
 }
 
 void tst_Unit9::exitCheck()
@@ -489,21 +507,21 @@ void tst_Unit9::exitCheck()
 void tst_Unit9::exitCheckErrors_data()
 {
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("empty"); // the user empties the field
+    QTest::addColumn<int>("deleteAt"); // the position the user deletes; -1: everything
     QTest::addColumn<QString>("message"); // the standard error display's text
     QTest::addColumn<bool>("focusStays");
     QTest::addColumn<QString>("after");
 
     QTest::newRow("emptied first position")
-        << "12" << true << TMaskEdit::refusalMessage() + "." << true << "   ";
+        << "12" << -1 << TMaskEdit::refusalMessage() + "." << true << "   ";
     QTest::newRow("blank between two digits")
-        << "1 2" << false << "'1 2' は有効な整数値ではありません." << false << "1 2";
+        << "102" << 1 << "'1 2' は有効な整数値ではありません." << false << "1 2";
 }
 
 void tst_Unit9::exitCheckErrors()
 {
     QFETCH(QString, shown);
-    QFETCH(bool, empty);
+    QFETCH(int, deleteAt);
     QFETCH(QString, message);
     QFETCH(bool, focusStays);
     QFETCH(QString, after);
@@ -515,10 +533,12 @@ void tst_Unit9::exitCheckErrors()
     QWidget* focusAfter = nullptr;
     runModal([&] {
         enterField(target);
-        if (empty) {
+        if (deleteAt < 0) {
             QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(target, Qt::Key_Delete);
+        } else {
+            target->setCursorPosition(deleteAt);
         }
+        QTest::keyClick(target, Qt::Key_Delete);
         QTest::keyClick(target, Qt::Key_Tab);
         // The dialog's own focus: a message box may still be handing activation back.
         focusAfter = dialog->focusWidget();

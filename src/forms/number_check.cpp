@@ -5,6 +5,9 @@
 
 void CheckNumberField(TMaskEdit* field, int largest)
 {
+    // A value read from the file that the user never changed goes back as it came.
+    if (!field->Edited())
+        return;
     const std::int32_t value = StrToInt(Trim(field->Text()));
     if (value < 0 || value > largest) {
         Application->MessageBox(QStringLiteral("値が無効です。有効値は（0～%1）です。").arg(largest),

@@ -2,28 +2,98 @@
 
 #include "platform/application.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QValidator>
 
 static constexpr int positions = 3;
 
+static bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A key's text that may enter: ASCII digits and the blank of an empty position.
+static bool typeable(const QString& text)
+{
+    return std::all_of(
+        text.begin(), text.end(), [](QChar c) { return isAsciiDigit(c) || c == u' ' || !c.isPrint(); });
+}
+
+// Qt inserts a key's text unless Ctrl is held (Ctrl+A, Ctrl+Z and the like are commands).
+static bool insertsText(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    return held != Qt::ControlModifier && held != (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// The mask drops letters; a digit of another script or width would be taken as a number, so a
+// text holding one is refused whole.
+static bool pasteable(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), isAsciiDigit)
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isNumber() && !isAsciiDigit(c); });
+}
+
+namespace {
+// Qt's mask takes any Unicode digit ("１", "٣", "½"); every change that would put one in the
+// field, however it comes (drop, middle click, input method), is undone.
+class AsciiDigits : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        const bool ascii
+            = std::all_of(input.begin(), input.end(), [](QChar c) { return isAsciiDigit(c) || c == u' '; });
+        return ascii ? Acceptable : Invalid;
+    }
+};
+} // namespace
+
 static QString maskFor(qsizetype length)
 {
-    // Qt spells a required digit 9 and an optional one 0.
-    return QStringLiteral("9") + QString(std::max<qsizetype>(length, positions) - 1, u'0')
-        + QStringLiteral("; ");
+    // Every position optional for Qt: a required one makes Qt move a blank into the next
+    // position when a text is set (" 50" would become "  5"). The first position's requirement
+    // is tested on leaving the field (satisfiesMask).
+    return QString(std::max<qsizetype>(length, positions), u'0') + QStringLiteral("; ");
 }
 
 TMaskEdit::TMaskEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setInputMask(maskFor(positions_));
+    setValidator(new AsciiDigits(this));
     setText(QString());
+    connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    // A number field takes keys as they are: no input method, so no composing text.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (current_ && !hasFocus())
+            leaveFor(now);
+    });
 }
 
 void TMaskEdit::SetText(const QString& text)
+{
+    setShownText(text);
+    edited_ = false;
+    // Set while the field is current, the program's text is the one Escape goes back to.
+    if (current_) {
+        enterText_ = Text();
+        enterEdited_ = false;
+    }
+}
+
+void TMaskEdit::setShownText(const QString& text)
 {
     const qsizetype wanted = std::max<qsizetype>(text.size(), positions);
     if (wanted != positions_) {
@@ -31,6 +101,12 @@ void TMaskEdit::SetText(const QString& text)
         setInputMask(maskFor(wanted));
     }
     setText(text);
+}
+
+void TMaskEdit::Paste()
+{
+    if (pasteable(QGuiApplication::clipboard()->text()))
+        paste();
 }
 
 QString TMaskEdit::refusalMessage()
@@ -41,7 +117,7 @@ QString TMaskEdit::refusalMessage()
 bool TMaskEdit::satisfiesMask() const
 {
     const QString shown = displayText();
-    return !shown.isEmpty() && shown.front().isDigit();
+    return !shown.isEmpty() && isAsciiDigit(shown.front());
 }
 
 void TMaskEdit::refuse()
@@ -58,25 +134,100 @@ bool TMaskEdit::windowHasDefaultButton() const
         [](const QPushButton* b) { return b->isDefault() && b->isVisible(); });
 }
 
-void TMaskEdit::focusInEvent(QFocusEvent* event)
+void TMaskEdit::leaveFor(QWidget* next)
 {
-    enterText_ = displayText();
-    QLineEdit::focusInEvent(event);
-}
-
-void TMaskEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    // Only a move to another control of this window is an exit; a menu or another window is not.
-    const QWidget* next = QApplication::focusWidget();
-    if (!next || next == this || next->window() != window())
+    // Only a move to another control of this window is an exit; a box, a menu (the keyboard
+    // menu bar included) or another window is not, and the field stays current.
+    if (!current_ || !next || next == this || next->window() != window() || qobject_cast<QMenuBar*>(next))
         return;
     if (isModified() && !satisfiesMask()) {
         setFocus(Qt::OtherFocusReason);
         refuse();
         return;
     }
+    current_ = false;
     emit Exit(this);
+}
+
+void TMaskEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!current_) {
+        current_ = true;
+        enterText_ = Text();
+        enterEdited_ = edited_;
+    }
+    QLineEdit::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: selectAll(); break;
+    case Qt::MouseFocusReason: selectingByClick_ = true; break;
+    default: break;
+    }
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent* event)
+{
+    selectingByClick_ = false;
+    QLineEdit::focusOutEvent(event);
+    leaveFor(QApplication::focusWidget());
+}
+
+void TMaskEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    // A click that brings the focus selects the text, as Tab does, so typing replaces it.
+    if (selectingByClick_ && event->button() == Qt::LeftButton)
+        selectAll();
+    else
+        selectingByClick_ = false;
+}
+
+void TMaskEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (selectingByClick_)
+        return;
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        selectingByClick_ = false;
+}
+
+void TMaskEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt names its paste entry only by its text, which ends in the key that pastes.
+    const QString pasteKey = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(pasteKey)) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &TMaskEdit::Paste);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Composing text never shows in the field; only a committed run of digits enters.
+    QInputMethodEvent committed;
+    if (typeable(event->commitString()))
+        committed.setCommitString(
+            event->commitString(), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&committed);
+    event->accept();
+}
+
+QVariant TMaskEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled)
+        return false;
+    return QLineEdit::inputMethodQuery(query);
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event)
@@ -95,12 +246,24 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Escape:
         if (isModified()) {
-            SetText(enterText_);
+            setShownText(enterText_);
+            edited_ = enterEdited_;
             event->accept();
             return;
         }
         event->ignore();
         return;
-    default: QLineEdit::keyPressEvent(event);
+    default:
+        if (event->matches(QKeySequence::Paste)) {
+            Paste();
+            event->accept();
+            return;
+        }
+        // A refused key leaves text and selection as they were.
+        if (insertsText(event) && !typeable(event->text())) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
     }
 }
