@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // Answers every message box that comes up while it lives and keeps what each one showed.
 class BoxWatcher {
 public:
@@ -389,78 +391,28 @@ void tst_Unit9::exitCheck_data()
     const QString m99 = "値が無効です。有効値は（0～99）です。";
     const QString m16 = "値が無効です。有効値は（0～16）です。";
 
-    QTest::newRow("HP 999") << 1 << "0"
-                            << "999"
-                            << ""
-                            << "999";
-    QTest::newRow("HP 0") << 1 << "5"
-                          << "0"
-                          << ""
-                          << "0  ";
-    QTest::newRow("max HP 999") << 2 << "0"
-                                << "999"
-                                << ""
-                                << "999";
-    QTest::newRow("BEAM 99") << 3 << "0"
-                             << "99"
-                             << ""
-                             << "99 ";
-    QTest::newRow("BEAM 100") << 3 << "0"
-                              << "100" << m99 << "0  ";
-    QTest::newRow("IMPACT 300") << 4 << "0"
-                                << "300"
-                                << ""
-                                << "300";
-    QTest::newRow("IMPACT 999") << 4 << "0"
-                                << "999"
-                                << ""
-                                << "999";
-    QTest::newRow("EXPLODE 999") << 5 << "0"
-                                 << "999"
-                                 << ""
-                                 << "999";
-    QTest::newRow("S.C.D 999") << 6 << "0"
-                               << "999"
-                               << ""
-                               << "999";
-    QTest::newRow("MOVE 16") << 7 << "0"
-                             << "16"
-                             << ""
-                             << "16 ";
-    QTest::newRow("MOVE 17") << 7 << "0"
-                             << "17" << m16 << "0  ";
-    QTest::newRow("007 keeps its zeros") << 5 << "0"
-                                         << "007"
-                                         << ""
-                                         << "007";
+    QTest::newRow("HP 999") << 1 << u"0"_s << u"999"_s << u""_s << u"999"_s;
+    QTest::newRow("HP 0") << 1 << u"5"_s << u"0"_s << u""_s << u"0  "_s;
+    QTest::newRow("max HP 999") << 2 << u"0"_s << u"999"_s << u""_s << u"999"_s;
+    QTest::newRow("BEAM 99") << 3 << u"0"_s << u"99"_s << u""_s << u"99 "_s;
+    QTest::newRow("BEAM 100") << 3 << u"0"_s << u"100"_s << m99 << u"0  "_s;
+    QTest::newRow("IMPACT 300") << 4 << u"0"_s << u"300"_s << u""_s << u"300"_s;
+    QTest::newRow("IMPACT 999") << 4 << u"0"_s << u"999"_s << u""_s << u"999"_s;
+    QTest::newRow("EXPLODE 999") << 5 << u"0"_s << u"999"_s << u""_s << u"999"_s;
+    QTest::newRow("S.C.D 999") << 6 << u"0"_s << u"999"_s << u""_s << u"999"_s;
+    QTest::newRow("MOVE 16") << 7 << u"0"_s << u"16"_s << u""_s << u"16 "_s;
+    QTest::newRow("MOVE 17") << 7 << u"0"_s << u"17"_s << m16 << u"0  "_s;
+    QTest::newRow("007 keeps its zeros") << 5 << u"0"_s << u"007"_s << u""_s << u"007"_s;
     // A value read from the file that the user merely passes through goes back as it came.
-    QTest::newRow("BEAM 120 passed through") << 3 << "120"
-                                             << ""
-                                             << ""
-                                             << "120";
-    QTest::newRow("MOVE 20 passed through") << 7 << "20"
-                                            << ""
-                                            << ""
-                                            << "20 ";
-    QTest::newRow("HP 1234 passed through") << 1 << "1234"
-                                            << ""
-                                            << ""
-                                            << "1234";
-    QTest::newRow("max HP 65535 passed through") << 2 << "65535"
-                                                 << ""
-                                                 << ""
-                                                 << "65535";
-    QTest::newRow("S.C.D 1000 passed through") << 6 << "1000"
-                                               << ""
-                                               << ""
-                                               << "1000";
+    QTest::newRow("BEAM 120 passed through") << 3 << u"120"_s << u""_s << u""_s << u"120"_s;
+    QTest::newRow("MOVE 20 passed through") << 7 << u"20"_s << u""_s << u""_s << u"20 "_s;
+    QTest::newRow("HP 1234 passed through") << 1 << u"1234"_s << u""_s << u""_s << u"1234"_s;
+    QTest::newRow("max HP 65535 passed through") << 2 << u"65535"_s << u""_s << u""_s << u"65535"_s;
+    QTest::newRow("S.C.D 1000 passed through") << 6 << u"1000"_s << u""_s << u""_s << u"1000"_s;
     // Once changed, a field is checked like any other.
-    QTest::newRow("HP 1234 changed to 1235") << 1 << "1234"
-                                             << "1235" << m999 << "0  ";
-    QTest::newRow("BEAM 120 retyped") << 3 << "120"
-                                      << "120" << m99 << "0  ";
-    QTest::newRow("MOVE 20 retyped") << 7 << "20"
-                                     << "20" << m16 << "0  ";
+    QTest::newRow("HP 1234 changed to 1235") << 1 << u"1234"_s << u"1235"_s << m999 << u"0  "_s;
+    QTest::newRow("BEAM 120 retyped") << 3 << u"120"_s << u"120"_s << m99 << u"0  "_s;
+    QTest::newRow("MOVE 20 retyped") << 7 << u"20"_s << u"20"_s << m16 << u"0  "_s;
 }
 
 void tst_Unit9::exitCheck()
