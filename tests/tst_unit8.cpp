@@ -4,11 +4,13 @@
 #include "platform/fonts.h"
 #include "test_home.h"
 
+#include <QAccessible>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,14 @@ private slots:
 
     void endAsksFirst_data();
     void endAsksFirst();
+
+    void returnPressesFocusedButton_data();
+    void returnPressesFocusedButton();
+    void keyboardMenuIsNoExit_data();
+    void keyboardMenuIsNoExit();
+    void escapeAfterRefusal_data();
+    void escapeAfterRefusal();
+    void fieldsHaveTheirOwnNames();
 
 private:
     void chooseFile(const QString& path);
@@ -414,6 +424,148 @@ void tst_Unit8::endAsksFirst()
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, int(QMessageBox::Yes | QMessageBox::No));
     QCOMPARE(form->isVisible(), !closed);
+}
+
+void tst_Unit8::returnPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("Return on 検索開始")
+        << u"Button1"_s << int(Qt::Key_Return) << u"指定されたファイルが存在しません。"_s;
+    QTest::newRow("Enter on 検索開始")
+        << u"Button1"_s << int(Qt::Key_Enter) << u"指定されたファイルが存在しません。"_s;
+    QTest::newRow("Return on 終了") << u"Button2"_s << int(Qt::Key_Return) << u"作業を終了しますか？"_s;
+}
+
+void tst_Unit8::returnPressesFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QString, message);
+
+    auto* target = form->findChild<QPushButton*>(button);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    SeenBox seen;
+    answerBox(&seen, message.startsWith(u"作業") ? QMessageBox::No : QMessageBox::Ok);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(seen.text, message);
+    QVERIFY(form->isVisible());
+}
+
+void tst_Unit8::keyboardMenuIsNoExit_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu"); // the submenu that opens; empty: only the bar takes the keys
+
+    QTest::newRow("Alt tapped") << int(Qt::Key_Alt) << QString();
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << u"FilesF1"_s;
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << u"HelpH1"_s;
+}
+
+// The keyboard menu takes the focus for a while; the field is neither left nor checked, and gets
+// the focus back when the menu closes.
+void tst_Unit8::keyboardMenuIsNoExit()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+
+    TMaskEdit* field = form->MaskEdit2;
+    field->SetText(u"150"_s);
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    field->setCursorPosition(1);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QCOMPARE(field->Text(), u"1 0"_s);
+
+    QSignalSpy exits(field, &TMaskEdit::Exit);
+    bool sawBox = false;
+    QPointer<QTimer> watcher = whenModal([&](QWidget* modal) {
+        sawBox = true;
+        modal->close();
+    });
+    if (key == Qt::Key_Alt) {
+        QTest::keyClick(field, Qt::Key_Alt);
+        QTRY_COMPARE(QApplication::focusWidget(), form->MainMenu1);
+    } else {
+        QTest::keyClick(field, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(QApplication::activePopupWidget()->objectName(), menu);
+    }
+    for (int i = 0; i < 3 && QApplication::focusWidget() != field; ++i) {
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : QApplication::focusWidget();
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QVERIFY(!sawBox);
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(field->Text(), u"1 0"_s);
+    delete watcher;
+
+    // Leaving for a control is an exit, with the conversion error of the text typed.
+    SeenBox seen;
+    answerBox(&seen);
+    QTest::keyClick(field, Qt::Key_Backtab);
+    QTRY_COMPARE(seen.text, u"'1 0' は有効な整数値ではありません."_s);
+}
+
+void tst_Unit8::escapeAfterRefusal_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("refused"); // what the field shows when it refuses to be left
+
+    QTest::newRow("emptied field") << u"0"_s << u"   "_s;
+    QTest::newRow("first digit of 150 deleted") << u"150"_s << u" 50"_s;
+}
+
+// Escape after the field's own refusal goes back to the text of entry, never to a damaged one.
+void tst_Unit8::escapeAfterRefusal()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, refused);
+
+    TMaskEdit* field = form->MaskEdit1;
+    field->SetText(initial);
+    QTest::keyClick(form->Button1, Qt::Key_Tab);
+    QTest::keyClick(form->Button2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QCOMPARE(field->Text(), refused);
+
+    SeenBox seen;
+    answerBox(&seen);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTRY_COMPARE(seen.text, TMaskEdit::refusalMessage() + ".");
+    reactivate();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(field->Text(), initial.leftJustified(3));
+
+    // The restored text passes the exit without a message.
+    bool sawBox = false;
+    QPointer<QTimer> watcher = whenModal([&](QWidget* modal) {
+        sawBox = true;
+        modal->close();
+    });
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->MaskEdit2);
+    QTest::qWait(50);
+    QVERIFY(!sawBox);
+    delete watcher;
+}
+
+void tst_Unit8::fieldsHaveTheirOwnNames()
+{
+    const auto name
+        = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    QCOMPARE(name(form->MaskEdit1), u"現在のＨＰ"_s);
+    QCOMPARE(name(form->MaskEdit2), u"最大ＨＰ"_s);
+    QCOMPARE(form->Label1->buddy(), form->MaskEdit1);
+    QCOMPARE(form->Label2->buddy(), form->MaskEdit2);
 }
 
 QTEST_MAIN(tst_Unit8)

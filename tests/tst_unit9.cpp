@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "settings/placement_store.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -66,6 +67,9 @@ private slots:
 
     void normalCursorWhileOpen_data();
     void normalCursorWhileOpen();
+
+    void escapeAfterRefusalKeepsValue();
+    void fieldsHaveTheirOwnNames();
 
 private:
     QList<TMaskEdit*> fields() const;
@@ -619,6 +623,43 @@ void tst_Unit9::normalCursorWhileOpen()
 
     progress.reset();
     QCOMPARE(Screen->Cursor(), before);
+}
+
+// HP 120: Home, Delete, Tab (refused), OK, Escape, Return hands back 120, not a shifted digit.
+void tst_Unit9::escapeAfterRefusalKeepsValue()
+{
+    fill(candidate);
+    BoxWatcher boxes;
+    const int result = runModal([&] {
+        enterField(dialog->MaskEdit1);
+        QTest::keyClick(dialog->MaskEdit1, Qt::Key_Home);
+        QTest::keyClick(dialog->MaskEdit1, Qt::Key_Delete);
+        QCOMPARE(dialog->MaskEdit1->Text(), u" 20"_s);
+        QTest::keyClick(dialog->MaskEdit1, Qt::Key_Tab);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->MaskEdit1);
+        QTest::keyClick(dialog->MaskEdit1, Qt::Key_Escape);
+        QTest::keyClick(dialog->MaskEdit1, Qt::Key_Return);
+    });
+    QCOMPARE(result, 1);
+    QCOMPARE(boxes.seen[0].text, TMaskEdit::refusalMessage() + ".");
+    QCOMPARE(dialog->MaskEdit1->Text(), u"120"_s);
+    QCOMPARE(boxes.seen.size(), 1);
+}
+
+void tst_Unit9::fieldsHaveTheirOwnNames()
+{
+    QStringList names;
+    for (TMaskEdit* field : fields())
+        names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    QCOMPARE(names,
+        QStringList({ u"現在のＨＰ"_s, u"最大ＨＰ"_s, u"ＢＥＡＭ"_s, u"ＩＭＰＡＣＴ"_s, u"ＥＸＰＬＯＤＥ"_s,
+            u"Ｓ．Ｃ．Ｄ"_s, u"ＭＯＶＥ"_s }));
+    const QList<QLabel*> labels = { dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4,
+        dialog->Label5, dialog->Label6, dialog->Label7 };
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        QCOMPARE(labels[i]->buddy(), fields()[i]);
 }
 
 QTEST_MAIN(tst_Unit9)
