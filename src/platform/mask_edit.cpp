@@ -14,22 +14,24 @@
 #include <QPushButton>
 #include <QValidator>
 
-static constexpr int positions = 3;
+namespace {
 
-static bool isAsciiDigit(QChar c)
+constexpr int positions = 3;
+
+bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
 
 // A key's text that may enter: ASCII digits and the blank of an empty position.
-static bool typeable(const QString& text)
+bool typeable(const QString& text)
 {
     return std::all_of(
         text.begin(), text.end(), [](QChar c) { return isAsciiDigit(c) || c == u' ' || !c.isPrint(); });
 }
 
 // Qt inserts a key's text unless Ctrl is held (Ctrl+A, Ctrl+Z and the like are commands).
-static bool insertsText(const QKeyEvent* event)
+bool insertsText(const QKeyEvent* event)
 {
     const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
     return held != Qt::ControlModifier && held != (Qt::ControlModifier | Qt::ShiftModifier);
@@ -37,13 +39,12 @@ static bool insertsText(const QKeyEvent* event)
 
 // The mask drops letters; a digit of another script or width would be taken as a number, so a
 // text holding one is refused whole.
-static bool pasteable(const QString& text)
+bool pasteable(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), isAsciiDigit)
         && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isNumber() && !isAsciiDigit(c); });
 }
 
-namespace {
 // Qt's mask takes any Unicode digit ("１", "٣", "½"); every change that would put one in the
 // field, however it comes (drop, middle click, input method), is undone.
 class AsciiDigits : public QValidator {
@@ -56,15 +57,16 @@ public:
         return ascii ? Acceptable : Invalid;
     }
 };
-} // namespace
 
-static QString maskFor(qsizetype length)
+QString maskFor(qsizetype length)
 {
     // Every position optional for Qt: a required one makes Qt move a blank into the next
     // position when a text is set (" 50" would become "  5"). The first position's requirement
     // is tested on leaving the field (satisfiesMask).
     return QString(std::max<qsizetype>(length, positions), u'0') + QStringLiteral("; ");
 }
+
+} // namespace
 
 TMaskEdit::TMaskEdit(QWidget* parent)
     : QLineEdit(parent)
