@@ -1,21 +1,10 @@
 #pragma once
 
+#include "record/exception.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-
-// The failure classes every layer raises; messages are UTF-8 and end without the final ".",
-// which the standard error display adds.
-class Exception : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // Drops every leading and trailing character whose code is 32 or less.
 std::string_view Trim(std::string_view text);

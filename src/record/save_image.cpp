@@ -1,5 +1,7 @@
 #include "record/save_image.h"
 
+#include "record/conversion.h"
+
 #include <new>
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/conversion.h"
+#include "record/exception.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "record/stat_record.h"
 
+#include "record/conversion.h"
 #include "record/save_image.h"
 
 namespace {
