@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test format-check bench fuzz screenshots install clean
+.PHONY: all setup configure build run test format-check bench fuzz screenshots install clean windows test-windows
 
 all: build
 
@@ -32,5 +32,14 @@ fuzz: setup
 screenshots: build
 	@bash tests/x11/tour.sh $(BUILD)/veldanox-edit --screenshots docs
 
+# The Windows package, cross-built with mingw against a Qt built once from Debian's source.
+windows:
+	@scripts/setup windows
+	@JOBS=$(JOBS) scripts/windows
+
+# The Windows build's test suites and the packaged program, run under Wine on Xvfb.
+test-windows: windows
+	@bash tests/wine/run.sh build-windows dist
+
 clean:
-	@rm -rf $(BUILD) build-fuzz
+	@rm -rf $(BUILD) build-fuzz build-windows dist

@@ -3,6 +3,7 @@
 #include "platform/help_viewer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -37,7 +38,8 @@ QString TApplication::HelpFileFor(const QString& exePath)
 
 QString TApplication::ExeName() const
 {
-    return QCoreApplication::applicationFilePath();
+    // As the system writes it: on Windows with the drive letter and backslashes.
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
 }
 
 void TApplication::HelpContext(int context)

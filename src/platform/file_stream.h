@@ -18,7 +18,8 @@ public:
 enum TSeekOrigin { soFromBeginning, soFromCurrent, soFromEnd };
 
 // A save file opened for reading and writing with no sharing: a regular file only, with an
-// exclusive lock taken at once (never waited for) and held until the stream is destroyed.
+// exclusive lock taken at once (never waited for) and held until the stream is destroyed. On
+// Windows the lock is the open's share mode 0, so no other program can open the file meanwhile.
 class TFileStream {
 public:
     // Raises EFOpenError when the file cannot be opened that way.
@@ -36,5 +37,9 @@ public:
     void FlushToDisk();
 
 private:
+#ifdef _WIN32
+    void* handle_; // a Win32 HANDLE
+#else
     int fd_ = -1;
+#endif
 };

@@ -7,7 +7,8 @@ class QWidget;
 inline const QString PGothic = QStringLiteral("ＭＳ Ｐゴシック");
 inline const QString Gothic = QStringLiteral("ＭＳ ゴシック");
 
-// Maps the two Windows font names onto the Japanese fonts Debian ships.
+// Maps the two Windows font names onto the Japanese fonts Debian ships, or on Windows onto the
+// Japanese fonts a system without the two names has.
 void InstallFontSubstitutions();
 
 enum FontStyle : unsigned { fsRegular = 0, fsBold = 1, fsItalic = 2 };

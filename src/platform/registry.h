@@ -10,10 +10,23 @@ public:
     using Exception::Exception;
 };
 
+#ifdef _WIN32
+// The system's own handle type and root, declared word for word as <windows.h> declares them, so
+// that this header needs none of it and either may come first.
+struct HKEY__;
+typedef struct HKEY__* HKEY;
+typedef unsigned long long ULONG_PTR;
+typedef long LONG;
+// clang-format off
+#    define HKEY_LOCAL_MACHINE ((HKEY) (ULONG_PTR)((LONG)0x80000002))
+// clang-format on
+#else
 // Root keys with their Win32 handle values; only HKEY_LOCAL_MACHINE has a hive here.
 enum HKEY : std::uint32_t { HKEY_LOCAL_MACHINE = 0x80000002 };
+#endif
 
-// The registry accessor the windows use. On Linux HKEY_LOCAL_MACHINE is one hive file in the
+// The registry accessor the windows use. On Windows it is the system's registry, opened with full
+// access. On Linux HKEY_LOCAL_MACHINE is one hive file in the
 // Windows registry export text format (HivePath()). The accessor holds only the open key's path:
 // every call reads the hive afresh, and every WriteInteger replaces the whole file atomically and
 // durably on its own (temporary file, synced, renamed), so CloseKey has nothing left to flush.
@@ -50,5 +63,8 @@ public:
 private:
     bool open_ = false;
     QString path_;
-    QString failure_; // why the last OpenKey failed, when the hive said
+    QString failure_; // why the last OpenKey failed, when the system or the hive said
+#ifdef _WIN32
+    HKEY key_ = nullptr;
+#endif
 };

@@ -1,0 +1,85 @@
+#include "platform/file_stream.h"
+
+#include "platform/win/win_text.h"
+
+#include <QDir>
+#include <algorithm>
+#include <windows.h>
+
+static std::string reason(const QString& fileName, const QString& what)
+{
+    return QStringLiteral("ファイル %1 を開けません (%2)").arg(fileName, what).toStdString();
+}
+
+TFileStream::TFileStream(const QString& fileName)
+{
+    // Share mode 0: while the stream lives, no other program can open the file at all.
+    handle_ = CreateFileW(ToWide(QDir::toNativeSeparators(fileName)).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        throw EFOpenError(reason(fileName,
+            error == ERROR_SHARING_VIOLATION ? QStringLiteral("他のプログラムが使用中です")
+                                             : SystemErrorText(error)));
+    }
+    if (GetFileType(handle_) != FILE_TYPE_DISK) {
+        CloseHandle(handle_);
+        throw EFOpenError(reason(fileName, QStringLiteral("通常のファイルではありません")));
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    CloseHandle(handle_);
+}
+
+std::int64_t TFileStream::Size() const
+{
+    LARGE_INTEGER size {};
+    return GetFileSizeEx(handle_, &size) ? size.QuadPart : -1;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const DWORD method = origin == soFromBeginning ? FILE_BEGIN
+        : origin == soFromCurrent                  ? FILE_CURRENT
+                                                   : FILE_END;
+    LARGE_INTEGER distance {}, position {};
+    distance.QuadPart = offset;
+    return SetFilePointerEx(handle_, distance, &position, method) ? position.QuadPart : -1;
+}
+
+// One call moves at most a DWORD's worth; go on until all of it or nothing more.
+template <typename Buffer, typename Transfer>
+static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer transfer)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const DWORD chunk = DWORD(std::min<std::int64_t>(count - done, 1 << 30));
+        DWORD n = 0;
+        if (!transfer(buffer + done, chunk, &n) || n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
+{
+    return transferAll(static_cast<char*>(buffer), count,
+        [this](char* at, DWORD n, DWORD* moved) { return ReadFile(handle_, at, n, moved, nullptr); });
+}
+
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
+{
+    return transferAll(static_cast<const char*>(buffer), count,
+        [this](const char* at, DWORD n, DWORD* moved) { return WriteFile(handle_, at, n, moved, nullptr); });
+}
+
+void TFileStream::FlushToDisk()
+{
+    if (!FlushFileBuffers(handle_))
+        throw EWriteError(QStringLiteral("ファイルをディスクに書き込めません (%1)")
+                              .arg(SystemErrorText(GetLastError()))
+                              .toStdString());
+}

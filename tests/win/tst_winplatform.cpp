@@ -1,0 +1,289 @@
+// The Windows side of the platform layer against the real system: registry, named mutex,
+// share-exclusive file stream, code page 932 and the executable's path.
+// clang-format off
+// Before <windows.h>, whose macros would otherwise rename its message box flags and MessageBox.
+#include "platform/application.h"
+#include <windows.h>
+// clang-format on
+
+#include "platform/file_stream.h"
+#include "platform/instance_guard.h"
+#include "platform/registry.h"
+#include "platform/win/win_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <climits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// A key of its own per run, removed afterwards, so the suite never touches the program's keys.
+static const QString testRoot = u"SOFTWARE\\veldanox-edit-tests\\%1"_s.arg(GetCurrentProcessId());
+
+static std::wstring wide(const QString& text)
+{
+    return text.toStdWString();
+}
+
+class tst_WinPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void dwordRoundTrip_data();
+    void dwordRoundTrip();
+    void readIntegerRaises_data();
+    void readIntegerRaises();
+    void openKey();
+    void writeWithoutKeyRaises();
+    void relativeKeyOpensBelowTheOpenKey();
+    void codePage932IsExplicit_data();
+    void codePage932IsExplicit();
+    void mutexIsTakenOnce();
+    void fileStreamSharesNothing();
+    void fileStreamReadsAndWrites();
+    void fileStreamOpenErrors_data();
+    void fileStreamOpenErrors();
+    void exeNameHasTheDriveLetter();
+
+private:
+    void setRaw(const QString& name, DWORD type, const QByteArray& data);
+};
+
+void tst_WinPlatform::cleanup()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, wide(u"SOFTWARE\\veldanox-edit-tests"_s).c_str());
+}
+
+void tst_WinPlatform::setRaw(const QString& name, DWORD type, const QByteArray& data)
+{
+    HKEY key = nullptr;
+    QCOMPARE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(testRoot).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                 nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const LONG status = RegSetValueExW(key, wide(name).c_str(), 0, type,
+        reinterpret_cast<const BYTE*>(data.constData()), DWORD(data.size()));
+    RegCloseKey(key);
+    QCOMPARE(status, ERROR_SUCCESS);
+}
+
+void tst_WinPlatform::dwordRoundTrip_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("a position") << 316;
+    QTest::newRow("off the screen") << -5000;
+    QTest::newRow("smallest") << INT_MIN;
+    QTest::newRow("largest") << INT_MAX;
+}
+
+void tst_WinPlatform::dwordRoundTrip()
+{
+    QFETCH(int, value);
+    {
+        TRegistry registry;
+        registry.RootKey = HKEY_LOCAL_MACHINE;
+        QVERIFY(registry.OpenKey(testRoot, true));
+        registry.WriteInteger(u"Top"_s, value);
+    }
+    // What the system holds: one 4-byte REG_DWORD, little-endian.
+    DWORD type = 0, size = 8;
+    quint8 bytes[8] = {};
+    QCOMPARE(
+        RegGetValueW(HKEY_LOCAL_MACHINE, wide(testRoot).c_str(), L"Top", RRF_RT_ANY, &type, bytes, &size),
+        ERROR_SUCCESS);
+    QCOMPARE(type, DWORD(REG_DWORD));
+    QCOMPARE(size, DWORD(4));
+    QCOMPARE(qFromLittleEndian<qint32>(bytes), value);
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(testRoot, false));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), value);
+}
+
+void tst_WinPlatform::readIntegerRaises_data()
+{
+    QTest::addColumn<DWORD>("type");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("text") << DWORD(REG_SZ) << QByteArray("1\0\0\0", 4);
+    QTest::newRow("raw bytes, four of them") << DWORD(REG_BINARY) << QByteArray("\1\0\0\0", 4);
+    QTest::newRow("a dword of eight bytes") << DWORD(REG_DWORD) << QByteArray(8, '\1');
+    QTest::newRow("a dword of two bytes") << DWORD(REG_DWORD) << QByteArray(2, '\1');
+    QTest::newRow("a qword") << DWORD(REG_QWORD) << QByteArray(8, '\0');
+}
+
+void tst_WinPlatform::readIntegerRaises()
+{
+    QFETCH(DWORD, type);
+    QFETCH(QByteArray, data);
+    setRaw(u"Top"_s, type, data);
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(testRoot, false));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.ReadInteger(u"Top"_s));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.ReadInteger(u"Left"_s)); // missing
+}
+
+void tst_WinPlatform::openKey()
+{
+    TRegistry registry;
+    QVERIFY(!registry.OpenKey(testRoot + u"\\UNIT8"_s, false));
+    QVERIFY(!registry.HasCurrentKey());
+    HKEY probe = nullptr;
+    QCOMPARE(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(testRoot).c_str(), 0, KEY_READ, &probe), ERROR_FILE_NOT_FOUND);
+
+    // Creating makes the missing parents too, at once.
+    QVERIFY(registry.OpenKey(testRoot + u"\\UNIT8"_s, true));
+    QVERIFY(registry.HasCurrentKey());
+    QCOMPARE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(testRoot + u"\\UNIT8"_s).c_str(), 0, KEY_READ, &probe),
+        ERROR_SUCCESS);
+    RegCloseKey(probe);
+    registry.CloseKey();
+    QVERIFY(!registry.HasCurrentKey());
+    QVERIFY(registry.OpenKey(testRoot + u"\\UNIT8"_s, false));
+
+    // A malformed path opens nothing and leaves nothing open.
+    QVERIFY(!registry.OpenKey(u"\\\\"_s, true));
+    QVERIFY(!registry.HasCurrentKey());
+}
+
+void tst_WinPlatform::writeWithoutKeyRaises()
+{
+    TRegistry registry;
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.WriteInteger(u"Top"_s, 1));
+    QVERIFY_THROWS_EXCEPTION(ERegistryException, registry.ReadInteger(u"Top"_s));
+}
+
+void tst_WinPlatform::relativeKeyOpensBelowTheOpenKey()
+{
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(testRoot, true));
+    QVERIFY(registry.OpenKey(u"UNIT9"_s, true));
+    QCOMPARE(registry.CurrentPath(), testRoot + u"\\UNIT9"_s);
+    registry.WriteInteger(u"Width"_s, 358);
+    QVERIFY(registry.OpenKey(u"\\"_s + testRoot + u"\\UNIT9"_s, false));
+    QCOMPARE(registry.ReadInteger(u"Width"_s), 358);
+}
+
+void tst_WinPlatform::codePage932IsExplicit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("shiftJis");
+    QTest::newRow("ascii") << u"AppMutex"_s << QByteArray("AppMutex");
+    QTest::newRow("kana") << u"すでに"_s << QByteArray("\x82\xb7\x82\xc5\x82\xc9");
+    // The second byte of ソ is the code of the backslash.
+    QTest::newRow("trail byte 0x5c") << u"ソフト"_s << QByteArray("\x83\x5c\x83\x74\x83\x67");
+    QTest::newRow("full-width letters") << u"ＭＳ"_s << QByteArray("\x82\x6c\x82\x72");
+}
+
+void tst_WinPlatform::codePage932IsExplicit()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, shiftJis);
+    QCOMPARE(QByteArray::fromStdString(ToCodePage932(text)), shiftJis);
+    QCOMPARE(FromCodePage932(shiftJis.constData(), int(shiftJis.size())), text);
+}
+
+void tst_WinPlatform::mutexIsTakenOnce()
+{
+    const QString name = u"veldanox-edit-test-%1"_s.arg(GetCurrentProcessId());
+    HANDLE before = OpenMutexW(SYNCHRONIZE, FALSE, wide(name).c_str());
+    QVERIFY(!before);
+    QCOMPARE(InstanceGuard::Acquire(name), InstanceGuard::State::Taken);
+    // The object exists now under exactly that name, and a second acquirer is refused.
+    HANDLE after = OpenMutexW(SYNCHRONIZE, FALSE, wide(name).c_str());
+    QVERIFY(after);
+    CloseHandle(after);
+    QCOMPARE(InstanceGuard::Acquire(name), InstanceGuard::State::HeldByOther);
+}
+
+void tst_WinPlatform::fileStreamSharesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data1.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(13, 'x'));
+    file.close();
+    const std::wstring native = wide(QDir::toNativeSeparators(path));
+    {
+        TFileStream stream(path);
+        // Not even reading with every sharing flag is let through while the stream lives.
+        HANDLE other = CreateFileW(native.c_str(), GENERIC_READ,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        QCOMPARE(other, INVALID_HANDLE_VALUE);
+        QCOMPARE(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+        try {
+            TFileStream second(path);
+            QFAIL("a second stream opened the file");
+        } catch (const EFOpenError& error) {
+            QVERIFY2(
+                QString::fromStdString(error.what()).contains(u"他のプログラムが使用中です"_s), error.what());
+        }
+    }
+    HANDLE other
+        = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    QVERIFY(other != INVALID_HANDLE_VALUE);
+    CloseHandle(other);
+}
+
+void tst_WinPlatform::fileStreamReadsAndWrites()
+{
+    QTemporaryDir dir;
+    // A Japanese folder name goes through the wide calls unharmed.
+    QVERIFY(QDir(dir.path()).mkdir(u"ヴェルダ・ノクス"_s));
+    const QString path = dir.filePath(u"ヴェルダ・ノクス/data1.dat"_s);
+    QByteArray bytes(3 * 1024 * 1024 + 7, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    {
+        TFileStream stream(path);
+        QCOMPARE(stream.Size(), bytes.size());
+        QByteArray read(bytes.size(), '\0');
+        QCOMPARE(stream.Read(read.data(), read.size()), bytes.size());
+        QCOMPARE(read, bytes);
+        QCOMPARE(stream.Read(read.data(), 1), 0); // end of file
+        QCOMPARE(stream.Seek(118814, soFromBeginning), 118814);
+        QCOMPARE(stream.Write("\x96", 1), 1);
+        QCOMPARE(stream.Seek(-1, soFromEnd), bytes.size() - 1);
+        stream.FlushToDisk();
+    }
+    bytes[118814] = char(0x96);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+void tst_WinPlatform::fileStreamOpenErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << u"nothing-here.dat"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+}
+
+void tst_WinPlatform::fileStreamOpenErrors()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(dir.filePath(name)));
+}
+
+void tst_WinPlatform::exeNameHasTheDriveLetter()
+{
+    TApplication application;
+    const QString exe = application.ExeName();
+    QVERIFY2(QRegularExpression(u"^[A-Za-z]:\\\\[^/]*\\.exe$"_s).match(exe).hasMatch(), qPrintable(exe));
+    QCOMPARE(TApplication::HelpFileFor(exe), exe.chopped(4) + u".HLP"_s);
+}
+
+QTEST_MAIN(tst_WinPlatform)
+#include "tst_winplatform.moc"
