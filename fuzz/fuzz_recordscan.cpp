@@ -50,7 +50,7 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::uint8_t maxHpKey,
-    const Script& script, bool budgeted, std::uint32_t budgetSeed)
+    const Script& script, bool budgeted, std::uint32_t budgetSeed, PairSearch search)
 {
     const std::int32_t size = std::int32_t(original.size());
     // Exactly size bytes on the heap, so the sanitizer sees the first byte beyond.
@@ -114,7 +114,7 @@ Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::
     hooks.progressOnChange = budgeted;
 
     try {
-        out.end = RecordScan(image, hpKey, maxHpKey, flags, hooks);
+        out.end = RecordScan(image, hpKey, maxHpKey, flags, hooks, search);
         REQUIRE(out.end != ScanEnd::Aborted || flags.aborted);
         REQUIRE(out.end != ScanEnd::Rewritten || (flags.rewritten && !flags.aborted));
         if (out.end == ScanEnd::Exhausted && size >= 4)
@@ -128,7 +128,7 @@ Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::
     return out;
 }
 
-// The block search against the plain loop, for every start in a small window.
+// Every way of the block search against the plain loop: windows at the top, at the bottom and whole.
 void checkFindLastPair(const std::vector<std::uint8_t>& image, std::uint8_t first, std::uint8_t third)
 {
     const std::int32_t size = std::int32_t(image.size());
@@ -136,23 +136,23 @@ void checkFindLastPair(const std::vector<std::uint8_t>& image, std::uint8_t firs
         return;
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[image.size()]);
     std::copy(image.begin(), image.end(), block.get());
-    const std::int32_t high = size - 3;
-    for (std::int32_t low = std::max(0, high - 70); low <= high; ++low) {
-        std::int32_t expected = -1;
+    const auto expected = [&](std::int32_t low, std::int32_t high) {
         for (std::int32_t j = high; j >= low; --j) {
-            if (image[j] == first && image[j + 2] == third) {
-                expected = j;
-                break;
-            }
+            if (image[j] == first && image[j + 2] == third)
+                return j;
         }
-        REQUIRE(FindLastPair(block.get(), low, high, first, third) == expected);
+        return -1;
+    };
+    const std::int32_t top = size - 3;
+    for (const PairSearch search : { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2 }) {
+        if (!PairSearchRuns(search))
+            continue;
+        for (std::int32_t low = std::max(0, top - 70); low <= top; ++low)
+            REQUIRE(FindLastPair(block.get(), low, top, first, third, search) == expected(low, top));
+        for (std::int32_t high = 0; high <= std::min(top, 70); ++high)
+            REQUIRE(FindLastPair(block.get(), 0, high, first, third, search) == expected(0, high));
+        REQUIRE(FindLastPair(block.get(), 0, top, first, third, search) == expected(0, top));
     }
-    std::int32_t expected = -1;
-    for (std::int32_t j = high; j >= 0 && expected < 0; --j) {
-        if (image[j] == first && image[j + 2] == third)
-            expected = j;
-    }
-    REQUIRE(FindLastPair(block.get(), 0, high, first, third) == expected);
 }
 
 } // namespace
@@ -190,8 +190,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
 
     checkFindLastPair(image, maxHpKey, hpKey);
 
-    const Outcome exact = run(image, hpKey, maxHpKey, script, false, budgetSeed);
-    const Outcome fast = run(image, hpKey, maxHpKey, script, true, budgetSeed);
+    const Outcome exact = run(image, hpKey, maxHpKey, script, false, budgetSeed, PairSearch::Plain);
+    // The budgeted scan goes through the block search: every way of it sees the same scan.
+    const Outcome fast = run(image, hpKey, maxHpKey, script, true, budgetSeed, PairSearch::Plain);
+    for (const PairSearch search : { PairSearch::Sse2, PairSearch::Avx2 }) {
+        if (!PairSearchRuns(search))
+            continue;
+        const Outcome other = run(image, hpKey, maxHpKey, script, true, budgetSeed, search);
+        REQUIRE(other.end == fast.end && other.failed == fast.failed && other.candidates == fast.candidates
+            && other.percentages == fast.percentages && other.image == fast.image);
+    }
     if (std::getenv("FUZZ_TRACE")) {
         for (const Outcome* o : { &exact, &fast }) {
             std::fprintf(stderr, "end %d failed %d size %zu cancel %d candidates", int(o->end), o->failed,

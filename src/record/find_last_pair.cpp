@@ -1,9 +1,11 @@
 #include "record/find_last_pair.h"
 
 #include <bit>
+#include <cstddef>
 
-#if defined(__SSE2__)
-#    include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#    define VELDANOX_X86_VECTORS 1
+#    include <immintrin.h>
 #endif
 
 namespace {
@@ -18,46 +20,129 @@ std::int32_t findLastPairPlain(
     return -1;
 }
 
+#if defined(VELDANOX_X86_VECTORS)
+
+// Far enough below the walk that the bytes are in the cache when it gets there.
+constexpr std::int32_t prefetchAhead = 2048;
+
+// The vector operations of the block search; each match is a byte of all ones.
+#    define VELDANOX_SSE2 __attribute__((target("sse2"), always_inline)) static inline
+struct Sse2 {
+    using V = __m128i;
+    static constexpr std::int32_t width = 16;
+    VELDANOX_SSE2 V Set(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+    VELDANOX_SSE2 V Hits(V x, V y, V a, V c)
+    {
+        return _mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, c));
+    }
+    VELDANOX_SSE2 V HitsAligned(const std::uint8_t* p, V a, V c)
+    {
+        return Hits(_mm_load_si128(reinterpret_cast<const V*>(p)),
+            _mm_loadu_si128(reinterpret_cast<const V*>(p + 2)), a, c);
+    }
+    VELDANOX_SSE2 V HitsUnaligned(const std::uint8_t* p, V a, V c)
+    {
+        return Hits(_mm_loadu_si128(reinterpret_cast<const V*>(p)),
+            _mm_loadu_si128(reinterpret_cast<const V*>(p + 2)), a, c);
+    }
+    VELDANOX_SSE2 bool Any(V h0, V h1, V h2, V h3)
+    {
+        return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0;
+    }
+    VELDANOX_SSE2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm_movemask_epi8(h)); }
+    VELDANOX_SSE2 void Prefetch(const std::uint8_t* p)
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+    }
+};
+
+#    define VELDANOX_AVX2 __attribute__((target("avx2"), always_inline)) static inline
+struct Avx2 {
+    using V = __m256i;
+    static constexpr std::int32_t width = 32;
+    VELDANOX_AVX2 V Set(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+    VELDANOX_AVX2 V Hits(V x, V y, V a, V c)
+    {
+        return _mm256_and_si256(_mm256_cmpeq_epi8(x, a), _mm256_cmpeq_epi8(y, c));
+    }
+    VELDANOX_AVX2 V HitsAligned(const std::uint8_t* p, V a, V c)
+    {
+        return Hits(_mm256_load_si256(reinterpret_cast<const V*>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
+    }
+    VELDANOX_AVX2 V HitsUnaligned(const std::uint8_t* p, V a, V c)
+    {
+        return Hits(_mm256_loadu_si256(reinterpret_cast<const V*>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
+    }
+    VELDANOX_AVX2 bool Any(V h0, V h1, V h2, V h3)
+    {
+        const V any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+        return !_mm256_testz_si256(any, any);
+    }
+    VELDANOX_AVX2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(h)); }
+    VELDANOX_AVX2 void Prefetch(const std::uint8_t* p)
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+    }
+};
+
+#    define PAIR_TARGET __attribute__((target("sse2")))
+#    define PAIR_OPS Sse2
+#    define PAIR_NAME findLastPairSse2
+#    include "record/pair_blocks.inc"
+#    undef PAIR_TARGET
+#    undef PAIR_OPS
+#    undef PAIR_NAME
+
+#    define PAIR_TARGET __attribute__((target("avx2")))
+#    define PAIR_OPS Avx2
+#    define PAIR_NAME findLastPairAvx2
+#    include "record/pair_blocks.inc"
+#    undef PAIR_TARGET
+#    undef PAIR_OPS
+#    undef PAIR_NAME
+
+#endif
+
 } // namespace
+
+PairSearch BestPairSearch()
+{
+    static const PairSearch best = [] {
+#if defined(VELDANOX_X86_VECTORS)
+        // Also false where the system does not keep the wide registers across a switch.
+        if (__builtin_cpu_supports("avx2"))
+            return PairSearch::Avx2;
+        if (__builtin_cpu_supports("sse2"))
+            return PairSearch::Sse2;
+#endif
+        return PairSearch::Plain;
+    }();
+    return best;
+}
+
+bool PairSearchRuns(PairSearch search)
+{
+    return search <= BestPairSearch();
+}
 
 std::int32_t FindLastPair(
     const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first, std::uint8_t third)
 {
-#if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi8(static_cast<char>(first));
-    const __m128i c = _mm_set1_epi8(static_cast<char>(third));
-    const auto hits = [&](std::int32_t base) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + base));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + base + 2));
-        return _mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, c));
-    };
-    const auto highest = [](__m128i m, std::int32_t base) {
-        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
-        return bits ? base + 15 - std::countl_zero(static_cast<std::uint16_t>(bits)) : -1;
-    };
-    // Offsets [top - 63, top], 64 at a time, one branch per 64.
-    std::int32_t top = high;
-    while (top - 63 >= low) {
-        const std::int32_t b = top - 63;
-        const __m128i h3 = hits(b + 48), h2 = hits(b + 32), h1 = hits(b + 16), h0 = hits(b);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) {
-            if (const std::int32_t j = highest(h3, b + 48); j >= 0)
-                return j;
-            if (const std::int32_t j = highest(h2, b + 32); j >= 0)
-                return j;
-            if (const std::int32_t j = highest(h1, b + 16); j >= 0)
-                return j;
-            return highest(h0, b);
-        }
-        top -= 64;
-    }
-    while (top - 15 >= low) {
-        if (const std::int32_t j = highest(hits(top - 15), top - 15); j >= 0)
-            return j;
-        top -= 16;
-    }
-    return findLastPairPlain(bytes, low, top, first, third);
+    return FindLastPair(bytes, low, high, first, third, BestPairSearch());
+}
+
+std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first,
+    std::uint8_t third, PairSearch search)
+{
+#if defined(VELDANOX_X86_VECTORS)
+    if (search == PairSearch::Avx2 && high - low + 1 >= Avx2::width)
+        return findLastPairAvx2(bytes, low, high, first, third);
+    if (search != PairSearch::Plain && high - low + 1 >= Sse2::width)
+        return findLastPairSse2(bytes, low, high, first, third);
 #else
-    return findLastPairPlain(bytes, low, high, first, third);
+    (void)search;
 #endif
+    return findLastPairPlain(bytes, low, high, first, third);
 }

@@ -2,7 +2,18 @@
 
 #include <cstdint>
 
+// The ways the search can go, from the plainest; all give the same answers.
+enum class PairSearch { Plain, Sse2, Avx2 };
+
+// The fastest way this processor runs, asked of the processor once.
+PairSearch BestPairSearch();
+// Whether this processor can run it.
+bool PairSearchRuns(PairSearch search);
+
 // Highest offset j in [low, high] with bytes[j] == first and bytes[j+2] == third, or -1.
 // bytes[high+2] must exist. The scan's byte search, open for the fuzz target.
 std::int32_t FindLastPair(
     const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first, std::uint8_t third);
+// The same the given way, which the processor must run.
+std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first,
+    std::uint8_t third, PairSearch search);

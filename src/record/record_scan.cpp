@@ -49,7 +49,7 @@ int ScanPercentage(std::int32_t cursor, std::int32_t size)
 }
 
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
-    const ScanHooks& hooks)
+    const ScanHooks& hooks, PairSearch search)
 {
     if (image.size() > static_cast<std::size_t>(SaveImage::MaxSize))
         throw EImageSizeError("データが大きすぎます");
@@ -71,8 +71,9 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
             const std::int64_t low = std::max({ i - pollFree + 1, percentage.Below() + 2, std::int64_t(2) });
             if (low <= i) {
                 const std::int32_t l = static_cast<std::int32_t>(low);
-                const std::int32_t found
-                    = l <= lastRecord ? FindLastPair(bytes, l, std::min(i, lastRecord), maxHpKey, hpKey) : -1;
+                const std::int32_t found = l <= lastRecord
+                    ? FindLastPair(bytes, l, std::min(i, lastRecord), maxHpKey, hpKey, search)
+                    : -1;
                 const std::int32_t next = found >= 0 ? found : l - 1;
                 pollFree -= i - next;
                 i = next;

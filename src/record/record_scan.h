@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record/find_last_pair.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -66,6 +68,7 @@ int ScanPercentage(std::int32_t cursor, std::int32_t size);
 ScanEnd RecordScan(
     SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags, const ScanHooks& hooks);
 
-// The same over plain bytes (at most INT32_MAX of them, EImageSizeError beyond).
+// The same over plain bytes (at most INT32_MAX of them, EImageSizeError beyond), its silent
+// stretches searched the given way.
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
-    const ScanHooks& hooks);
+    const ScanHooks& hooks, PairSearch search = BestPairSearch());

@@ -81,6 +81,27 @@ struct Recorder {
     }
 };
 
+// The ways of the byte search that this processor runs.
+QList<PairSearch> runningSearches()
+{
+    QList<PairSearch> searches;
+    for (const PairSearch search : { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2 }) {
+        if (PairSearchRuns(search))
+            searches << search;
+    }
+    return searches;
+}
+
+const char* searchName(PairSearch search)
+{
+    switch (search) {
+    case PairSearch::Plain: return "plain";
+    case PairSearch::Sse2: return "SSE2";
+    case PairSearch::Avx2: return "AVX2";
+    }
+    return "?";
+}
+
 QList<int> distinct(const QList<int>& values)
 {
     QList<int> result;
@@ -92,6 +113,8 @@ QList<int> distinct(const QList<int>& values)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PairSearch)
 
 class tst_RecordScan : public QObject {
     Q_OBJECT
@@ -107,6 +130,8 @@ private slots:
     void percentageOfLargeImage();
     void budgetedHooksSeeSameScan_data();
     void budgetedHooksSeeSameScan();
+    void pairSearchesAgree_data();
+    void pairSearchesAgree();
 };
 
 void tst_RecordScan::hookSequence_data()
@@ -293,6 +318,7 @@ void tst_RecordScan::budgetedHooksSeeSameScan_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("seed");
     QTest::addColumn<QString>("budgets");
+    QTest::addColumn<PairSearch>("search");
 
     struct {
         int size;
@@ -300,9 +326,11 @@ void tst_RecordScan::budgetedHooksSeeSameScan_data()
     } runs[] = { { 4, 1 }, { 5, 2 }, { 16, 3 }, { 104, 4 }, { 105, 5 }, { 1000, 6 }, { 65'553, 7 },
         { 1 << 20, 8 }, { 3'000'001, 9 } };
     for (const auto& run : runs) {
-        for (const char* budgets : { "none", "7", "1000", "huge", "random", "pacer" })
-            QTest::addRow("size %d seed %d budget %s", run.size, run.seed, budgets)
-                << run.size << run.seed << budgets;
+        for (const char* budgets : { "none", "7", "1000", "huge", "random", "pacer" }) {
+            for (const PairSearch search : runningSearches())
+                QTest::addRow("size %d seed %d budget %s %s", run.size, run.seed, budgets, searchName(search))
+                    << run.size << run.seed << budgets << search;
+        }
     }
 }
 
@@ -311,6 +339,7 @@ void tst_RecordScan::budgetedHooksSeeSameScan()
     QFETCH(int, size);
     QFETCH(int, seed);
     QFETCH(QString, budgets);
+    QFETCH(PairSearch, search);
 
     std::mt19937 random(seed);
     std::vector<std::uint8_t> image(size);
@@ -339,7 +368,7 @@ void tst_RecordScan::budgetedHooksSeeSameScan()
                 recorder.flags.rewritten = true;
         };
         recorder.pollAbortAt = cancelAt;
-        return RecordScan(copy, hpKey, maxHpKey, recorder.flags, hooks);
+        return RecordScan(copy, hpKey, maxHpKey, recorder.flags, hooks, search);
     };
 
     Recorder exact;
@@ -401,6 +430,72 @@ void tst_RecordScan::budgetedHooksSeeSameScan()
     if (budgets == "none" || budgets == "7") {
         // Small budgets leave the polls where they were, minus the skipped ones.
         QVERIFY(fast.events.size() <= exact.events.size());
+    }
+}
+
+void tst_RecordScan::pairSearchesAgree_data()
+{
+    QTest::addColumn<PairSearch>("search");
+    QTest::addColumn<int>("values"); // other bytes drawn from 0 .. values-1
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("third");
+    QTest::addColumn<bool>("oneMatch"); // the keys only at one planted offset
+
+    for (const PairSearch search : runningSearches()) {
+        if (search == PairSearch::Plain)
+            continue;
+        const char* name = searchName(search);
+        QTest::addRow("%s, one match", name) << search << 256 << 0x11 << 0x22 << true;
+        QTest::addRow("%s, one match, both keys the same", name) << search << 256 << 0x7E << 0x7E << true;
+        QTest::addRow("%s, one match, keys with the high bit", name) << search << 256 << 0x80 << 0xFF << true;
+        QTest::addRow("%s, dense matches", name) << search << 3 << 1 << 2 << false;
+        QTest::addRow("%s, no match at all", name) << search << 4 << 9 << 9 << false;
+    }
+}
+
+void tst_RecordScan::pairSearchesAgree()
+{
+    QFETCH(PairSearch, search);
+    QFETCH(int, values);
+    QFETCH(int, first);
+    QFETCH(int, third);
+    QFETCH(bool, oneMatch);
+
+    // Every start of the block against the vector width; every window around the planted offset.
+    constexpr int size = 600;
+    constexpr int planted = 300;
+    std::vector<std::uint8_t> storage(size + 64);
+    std::mt19937 random(values * 7 + first);
+    for (auto& byte : storage) {
+        do
+            byte = std::uint8_t(random() % std::uint32_t(values));
+        while (oneMatch && (byte == first || byte == third));
+    }
+    const auto f = std::uint8_t(first);
+    const auto t = std::uint8_t(third);
+    for (int shift = 0; shift < 64; ++shift) {
+        std::uint8_t* bytes = storage.data() + shift;
+        const std::uint8_t before[2] = { bytes[planted], bytes[planted + 2] };
+        if (oneMatch) {
+            bytes[planted] = f;
+            bytes[planted + 2] = t;
+        }
+        for (int high = planted - 2; high <= planted + 260; ++high) {
+            for (int low = planted - 40; low <= planted + 1; ++low) {
+                const std::int32_t expected = FindLastPair(bytes, low, high, f, t, PairSearch::Plain);
+                if (FindLastPair(bytes, low, high, f, t, search) != expected)
+                    QFAIL(qPrintable(QStringLiteral("shift %1, offsets %2 to %3: %4 expected")
+                                         .arg(shift)
+                                         .arg(low)
+                                         .arg(high)
+                                         .arg(expected)));
+            }
+            if (FindLastPair(bytes, 0, high, f, t, search)
+                != FindLastPair(bytes, 0, high, f, t, PairSearch::Plain))
+                QFAIL(qPrintable(QStringLiteral("shift %1, offsets 0 to %2").arg(shift).arg(high)));
+        }
+        bytes[planted] = before[0];
+        bytes[planted + 2] = before[1];
     }
 }
 
