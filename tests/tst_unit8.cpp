@@ -1,4 +1,5 @@
 #include "forms/unit8.h"
+#include "group_frame.h"
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
@@ -59,6 +60,7 @@ private slots:
     void escapeAfterRefusal_data();
     void escapeAfterRefusal();
     void fieldsHaveTheirOwnNames();
+    void groupBoxEnclosesFields();
 
 private:
     void chooseFile(const QString& path);
@@ -566,6 +568,17 @@ void tst_Unit8::fieldsHaveTheirOwnNames()
     QCOMPARE(name(form->MaskEdit2), u"最大ＨＰ"_s);
     QCOMPARE(form->Label1->buddy(), form->MaskEdit1);
     QCOMPARE(form->Label2->buddy(), form->MaskEdit2);
+}
+
+// The caption stands on the frame's top line, and every control of the box lies below that line.
+void tst_Unit8::groupBoxEnclosesFields()
+{
+    QGroupBox* box = form->GroupBox1;
+    const int top = frameTop(box);
+    QVERIFY(top > 0);
+    QVERIFY2(top < QFontMetrics(box->font()).height(), qPrintable(QString::number(top)));
+    for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(control->y() > top, qPrintable(control->objectName()));
 }
 
 QTEST_MAIN(tst_Unit8)

@@ -1,5 +1,6 @@
 #include "forms/unit6.h"
 #include "forms/unit9.h"
+#include "group_frame.h"
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
@@ -70,6 +71,7 @@ private slots:
 
     void escapeAfterRefusalKeepsValue();
     void fieldsHaveTheirOwnNames();
+    void groupBoxEnclosesFields();
 
 private:
     QList<TMaskEdit*> fields() const;
@@ -660,6 +662,17 @@ void tst_Unit9::fieldsHaveTheirOwnNames()
         dialog->Label5, dialog->Label6, dialog->Label7 };
     for (qsizetype i = 0; i < labels.size(); ++i)
         QCOMPARE(labels[i]->buddy(), fields()[i]);
+}
+
+// The caption stands on the frame's top line, and every control of the box lies below that line.
+void tst_Unit9::groupBoxEnclosesFields()
+{
+    QGroupBox* box = dialog->GroupBox1;
+    const int top = frameTop(box);
+    QVERIFY(top > 0);
+    QVERIFY2(top < QFontMetrics(box->font()).height(), qPrintable(QString::number(top)));
+    for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(control->y() > top, qPrintable(control->objectName()));
 }
 
 QTEST_MAIN(tst_Unit9)

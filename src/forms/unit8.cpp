@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/form_position.h"
+#include "platform/group_box.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
 
@@ -25,6 +26,7 @@ TForm8::TForm8(QWidget* parent)
         { static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2), static_cast<QWidget*>(GroupBox1) })
         SetFont(w, PGothic, 15, fsBold);
     SetFont(Label2, PGothic, 19, fsBold);
+    DrawCaptionOnFrame(GroupBox1);
     // The layout's client area (239 x 168) lies below the menu bar, status bar included.
     StatusBar1->setFixedHeight(18);
     StatusPanel0 = new QLabel(StatusBar1);

@@ -3,6 +3,7 @@
 #include "forms/number_check.h"
 #include "platform/fonts.h"
 #include "platform/form_position.h"
+#include "platform/group_box.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
 
@@ -24,6 +25,7 @@ TForm9::TForm9(QWidget* owner)
              static_cast<QWidget*>(Button3), static_cast<QWidget*>(GroupBox1) })
         SetFont(w, PGothic, 15, fsBold);
     SetFont(Label2, PGothic, 21, fsBold);
+    DrawCaptionOnFrame(GroupBox1);
 
     connect(Button1, &QPushButton::clicked, this, guard([this] { done(1); }));
     connect(Button3, &QPushButton::clicked, this, guard([this] { done(5); }));
