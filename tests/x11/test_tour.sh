@@ -183,7 +183,8 @@ done
 same=$(compare -metric AE "$X_WORK/inside-before.png" "$X_WORK/inside-scanning.png" null: 2>&1 || true)
 log "pixels of the progress window that differ from what lay under it: $same"
 [ "${same%%[^0-9]*}" -gt 2000 ] || soft_fail "the progress window is not painted while the file is read and scanned"
-xdotool mousemove --window "$progress" "${PROGRESS_CANCEL[@]}" sleep 0.1 click 1
+# The window may be gone already on a fast machine; that case is told below.
+xdotool mousemove --window "$progress" "${PROGRESS_CANCEL[@]}" sleep 0.1 click 1 2>/dev/null || true
 clicked_while_scanning=$(x_count "$app" "$PROGRESS")
 outcome=$(x_window "$app" "$OUTCOME")
 x_shot "$outcome" "$X_WORK/outcome-cancelled.png"
