@@ -44,13 +44,13 @@ QPoint centredFor(QSize outer)
         std::max(0, (screen.height() - outer.height()) / 2) };
 }
 
-void setOuter(QWidget& window, QRect outer)
+void setOuter(FormBounds& form, QRect outer)
 {
-    FormPosition::SetTop(window, outer.top());
-    FormPosition::SetLeft(window, outer.left());
-    FormPosition::SetWidth(window, outer.width());
-    FormPosition::SetHeight(window, outer.height());
-    FormPosition::Set(window, poDesigned);
+    form.SetTop(outer.top());
+    form.SetLeft(outer.left());
+    form.SetWidth(outer.width());
+    form.SetHeight(outer.height());
+    form.Position = poDesigned;
 }
 
 } // namespace
@@ -152,13 +152,13 @@ void tst_PlacementStore::restore()
         writeHive(values);
 
     TForm8 form;
-    QCOMPARE(FormPosition::Get(form), centred ? poScreenCenter : poDesigned);
+    QCOMPARE(form.Position, centred ? poScreenCenter : poDesigned);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (centred)
         expected.moveTopLeft(centredFor(expected.size()));
     QCOMPARE(form.frameGeometry(), expected);
-    QCOMPARE(FormPosition::Get(form), poDesigned);
+    QCOMPARE(form.Position, poDesigned);
     QVERIFY(!form.isMaximized());
 }
 
@@ -167,8 +167,8 @@ void tst_PlacementStore::storeWritesOuterBounds()
     TForm8 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    FormPosition::SetLeft(form, 17);
-    FormPosition::SetWidth(form, 333);
+    form.SetLeft(17);
+    form.SetWidth(333);
     QCOMPARE(form.frameGeometry().size(), QSize(333, designed_.height())); // the others stay
     PlacementStore::Store(form, keyUnit8);
     QCOMPARE(readPlacement(keyUnit8), form.frameGeometry());
@@ -192,7 +192,7 @@ void tst_PlacementStore::closingWithoutMovingWritesTheSameAgain()
 void tst_PlacementStore::minimisedStoresNormalRectangle()
 {
     TForm8 form;
-    FormPosition::Set(form, poDesigned);
+    form.Position = poDesigned;
     setOuter(form, QRect(30, 40, 300, 250));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -208,7 +208,7 @@ void tst_PlacementStore::maximisedOpensNormalWithThatRectangle()
     QRect maximised;
     {
         TForm8 form;
-        FormPosition::Set(form, poDesigned);
+        form.Position = poDesigned;
         setOuter(form, QRect(30, 40, 300, 250));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -270,10 +270,11 @@ void tst_PlacementStore::aboutBoxKeepsItsPlacement()
     {
         TfrmAboutMan box(nullptr);
         whenModal([&outer](QWidget* modal) {
-            FormPosition::SetLeft(*modal, 5);
-            FormPosition::SetTop(*modal, 6);
-            outer = modal->frameGeometry();
-            static_cast<TfrmAboutMan*>(modal)->Button1->click();
+            auto* shown = static_cast<TfrmAboutMan*>(modal);
+            shown->SetLeft(5);
+            shown->SetTop(6);
+            outer = shown->frameGeometry();
+            shown->Button1->click();
         });
         QCOMPARE(box.exec(), 2);
         QCOMPARE(box.size(), QSize(344, 302));
@@ -287,7 +288,7 @@ void tst_PlacementStore::aboutBoxKeepsItsPlacement()
     registry.WriteInteger(u"Width"_s, 400);
     registry.WriteInteger(u"Height"_s, 320);
     TfrmAboutMan box(nullptr);
-    QCOMPARE(FormPosition::Get(box), poDesigned);
+    QCOMPARE(box.Position, poDesigned);
     whenModal([&outer](QWidget* modal) {
         outer = modal->frameGeometry();
         modal->close(); // the close box

@@ -1,7 +1,6 @@
 #include "forms/aboutman.h"
 
 #include "platform/fonts.h"
-#include "platform/form_position.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
 
@@ -35,7 +34,7 @@ int MulDiv(int number, int numerator, int denominator)
 } // namespace
 
 TfrmAboutMan::TfrmAboutMan(QWidget* owner)
-    : QDialog(owner,
+    : TForm(owner,
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
 {
@@ -110,12 +109,6 @@ void TfrmAboutMan::FormClose()
 {
     // A placement that cannot be stored is reported, and the box closes all the same.
     Guarded([this] { PlacementStore::Store(*this, keyAboutman); });
-}
-
-void TfrmAboutMan::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormPosition::Showing(*this);
 }
 
 void TfrmAboutMan::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/form.h"
 #include "ui_aboutman.h"
 
 #include <QDialog>
@@ -10,7 +11,7 @@
 class QTimer;
 
 // The About box: the credits of Memo1 scroll upwards over the background picture in pbxView.
-class TfrmAboutMan : public QDialog, public Ui::TfrmAboutMan {
+class TfrmAboutMan : public TForm<QDialog>, public Ui::TfrmAboutMan {
     Q_OBJECT
 
 public:
@@ -27,7 +28,6 @@ public:
     const QImage& Surface() const { return surface_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape does nothing: the box has no cancel button.
     void reject() override { }

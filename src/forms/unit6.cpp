@@ -1,7 +1,6 @@
 #include "forms/unit6.h"
 
 #include "platform/fonts.h"
-#include "platform/form_position.h"
 #include "platform/handler_guard.h"
 
 #include <QCloseEvent>
@@ -10,12 +9,13 @@
 TfrmProgress1* frmProgress1 = nullptr;
 
 TfrmProgress1::TfrmProgress1(QWidget* owner)
-    : QDialog(owner)
+    : TForm(owner)
 {
     setupUi(this);
     // A small caption bar without any buttons; with an owner it stays a window of its own.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(251, 118);
+    // Position stays poScreenCenter: each run makes a new window, so every run's window opens centred.
     SetFont(this, PGothic, 12);
     SetFont(Panel1, PGothic, 19);
     btnCancel1->setFocus();
@@ -36,13 +36,6 @@ void TfrmProgress1::FormCreate()
 void TfrmProgress1::FormDestroy()
 {
     Screen->SetCursor(SavedCursor);
-}
-
-void TfrmProgress1::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // Each run makes a new window, so every run's window opens centred.
-    FormPosition::Showing(*this);
 }
 
 void TfrmProgress1::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/form.h"
 #include "platform/screen.h"
 #include "ui_unit6.h"
 
@@ -7,7 +8,7 @@
 
 // The progress window of a rewrite run: bar, percentage and 中止. The run drives all three;
 // the window itself only holds the hourglass for as long as it exists.
-class TfrmProgress1 : public QDialog, public Ui::TfrmProgress1 {
+class TfrmProgress1 : public TForm<QDialog>, public Ui::TfrmProgress1 {
     Q_OBJECT
 
 public:
@@ -24,7 +25,6 @@ public:
     TCursor SavedCursor = crDefault;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

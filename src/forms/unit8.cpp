@@ -5,7 +5,6 @@
 #include "forms/rewrite_run.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
-#include "platform/form_position.h"
 #include "platform/group_box.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
@@ -17,7 +16,7 @@
 TForm8* Form8 = nullptr;
 
 TForm8::TForm8(QWidget* parent)
-    : QMainWindow(parent)
+    : TForm(parent)
 {
     Form8 = this; // valid during construction, as the placement store relies on it
     setupUi(this);
@@ -98,12 +97,6 @@ void TForm8::FormClose()
 {
     // A placement that cannot be stored is reported, and the program still ends.
     Guarded([this] { PlacementStore::Store(*this, keyUnit8); });
-}
-
-void TForm8::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    FormPosition::Showing(*this);
 }
 
 void TForm8::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/form.h"
 #include "platform/open_dialog.h"
 #include "ui_unit8.h"
 
@@ -8,7 +9,7 @@
 class QLabel;
 
 // The main search window: file choice, the two HP entries, help, About and the exit question.
-class TForm8 : public QMainWindow, public Ui::TForm8 {
+class TForm8 : public TForm<QMainWindow>, public Ui::TForm8 {
     Q_OBJECT
 
 public:
@@ -25,7 +26,6 @@ public:
     void MaskEdit1Exit(TMaskEdit* sender);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

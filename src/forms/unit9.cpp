@@ -2,7 +2,6 @@
 
 #include "forms/number_check.h"
 #include "platform/fonts.h"
-#include "platform/form_position.h"
 #include "platform/group_box.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
@@ -12,14 +11,14 @@
 TForm9* Form9 = nullptr;
 
 TForm9::TForm9(QWidget* owner)
-    : QDialog(owner)
+    : TForm(owner)
 {
     setupUi(this);
     setWindowFlags(
         windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     // 358 x 263 is the outer size, frame included, as for every form.
-    FormPosition::SetWidth(*this, 358);
-    FormPosition::SetHeight(*this, 263);
+    SetWidth(358);
+    SetHeight(263);
     SetFont(this, PGothic, 12);
     for (QWidget* w : { static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
              static_cast<QWidget*>(Button3), static_cast<QWidget*>(GroupBox1) })
@@ -93,9 +92,8 @@ void TForm9::reject()
     done(2);
 }
 
-void TForm9::showEvent(QShowEvent* event)
+void TForm9::FormShow(QShowEvent* event)
 {
-    QDialog::showEvent(event);
     if (!event->spontaneous() && !cursorSaved_) {
         // The progress window's hourglass gives way to each control's own cursor, as over any
         // modal dialog, and comes back when the dialog ends.
@@ -103,7 +101,6 @@ void TForm9::showEvent(QShowEvent* event)
         cursorSaved_ = true;
         Screen->SetCursor(crDefault);
     }
-    FormPosition::Showing(*this);
 }
 
 void TForm9::hideEvent(QHideEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/form.h"
 #include "platform/screen.h"
 #include "ui_unit9.h"
 
@@ -7,7 +8,7 @@
 
 // The unit edit dialog: one candidate's seven numbers, ended with 1 (変更), 5 (スキップ) or 2
 // (書き換え中止 or closing the window).
-class TForm9 : public QDialog, public Ui::TForm9 {
+class TForm9 : public TForm<QDialog>, public Ui::TForm9 {
     Q_OBJECT
 
 public:
@@ -32,7 +33,7 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -4,9 +4,8 @@
 #include "platform/registry.h"
 
 #include <QRect>
-#include <QWidget>
 
-void PlacementStore::Restore(QWidget& window, const QString& key) noexcept
+void PlacementStore::Restore(FormBounds& form, const QString& key) noexcept
 {
     try {
         TRegistry registry;
@@ -14,11 +13,11 @@ void PlacementStore::Restore(QWidget& window, const QString& key) noexcept
         registry.OpenKey(key, false);
         // The first value that cannot be read ends the restore; what was set stays set.
         try {
-            FormPosition::SetTop(window, registry.ReadInteger(QStringLiteral("Top")));
-            FormPosition::SetLeft(window, registry.ReadInteger(QStringLiteral("Left")));
-            FormPosition::SetWidth(window, registry.ReadInteger(QStringLiteral("Width")));
-            FormPosition::SetHeight(window, registry.ReadInteger(QStringLiteral("Height")));
-            FormPosition::Set(window, poDesigned);
+            form.SetTop(registry.ReadInteger(QStringLiteral("Top")));
+            form.SetLeft(registry.ReadInteger(QStringLiteral("Left")));
+            form.SetWidth(registry.ReadInteger(QStringLiteral("Width")));
+            form.SetHeight(registry.ReadInteger(QStringLiteral("Height")));
+            form.Position = poDesigned;
         } catch (...) {
         }
         registry.CloseKey();
@@ -26,9 +25,9 @@ void PlacementStore::Restore(QWidget& window, const QString& key) noexcept
     }
 }
 
-void PlacementStore::Store(const QWidget& window, const QString& key)
+void PlacementStore::Store(const FormBounds& form, const QString& key)
 {
-    const QRect bounds = FormPosition::StoredBounds(window);
+    const QRect bounds = form.StoredBounds();
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
     registry.OpenKey(key, true);

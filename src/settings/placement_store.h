@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QWidget;
+class FormBounds;
 
 inline const QString keyUnit8 = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\UNIT8");
 inline const QString keyUnit9 = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\UNIT9");
@@ -12,7 +12,7 @@ inline const QString keyAboutman = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\A
 class PlacementStore {
 public:
     // Never fails towards its caller and shows nothing.
-    static void Restore(QWidget& window, const QString& key) noexcept;
+    static void Restore(FormBounds& form, const QString& key) noexcept;
     // Raises ERegistryException when a value cannot be written.
-    static void Store(const QWidget& window, const QString& key);
+    static void Store(const FormBounds& form, const QString& key);
 };
