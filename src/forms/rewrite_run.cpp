@@ -8,21 +8,25 @@
 #include "platform/application.h"
 #include "platform/file_stream.h"
 #include "platform/input_hold.h"
+#include "platform/save_guard.h"
 #include "record/poll_pacer.h"
 #include "record/record_scan.h"
 #include "record/save_image.h"
 #include "record/stat_record.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWindow>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // Shows the candidate at `offset`; answers the dialog's result as the run's flags.
-void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags& flags)
+void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags& flags, SaveGuard& guard)
 {
     auto dialog = std::make_unique<TForm9>(&form);
     Form9 = dialog.get();
@@ -37,6 +41,7 @@ void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags
         // The dialog goes first, also when a text does not convert.
         dialog.reset();
         Form9 = nullptr;
+        guard.KeepOriginal(image.Bytes(), offset, StatRecord::Size);
         StoreStatRecordTexts(image, offset, edited);
         flags.rewritten = true;
         break;
@@ -49,7 +54,8 @@ void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags
     Form9 = nullptr;
 }
 
-void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, RunFlags& flags)
+void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, RunFlags& flags,
+    SaveGuard& guard)
 {
     InputHold hold(frmProgress1->btnCancel1);
     PollPacer pacer;
@@ -60,7 +66,7 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
         // The dialog opens over the percentage of this moment.
         painter.Flush();
         hold.SetHolding(false);
-        ShowCandidate(form, image, offset, flags);
+        ShowCandidate(form, image, offset, flags, guard);
         hold.SetHolding(true);
         scanFlags = { flags.aborted, flags.rewritten };
         pacer.Restart();
@@ -94,14 +100,36 @@ void ShowProgressWindow()
     frmProgress1->Refresh();
 }
 
-void WriteBack(TFileStream& stream, const SaveImage& image)
+// Only over the very file that was read, unchanged since, and only once a backup of it is on the disk.
+void WriteBack(TFileStream& stream, const SaveImage& image, const SaveGuard& guard)
 {
+    const auto bytes = image.Bytes();
+    guard.CheckUnchanged(stream, bytes);
+    guard.WriteBackup(bytes);
+    guard.CheckSameFile(stream);
     if (stream.Seek(0, soFromBeginning) != 0)
         throw EWriteError("シークできません");
-    const auto bytes = image.Bytes();
     if (stream.Write(bytes.data(), image.Size()) != image.Size())
-        throw EWriteError("ファイルに書き込めません");
+        throw EWriteError(
+            QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
     stream.FlushToDisk();
+}
+
+// The first failure of a run, for the one line on standard error that says what went wrong where.
+void KeepFailure(QString& failure, const QString& fileName)
+{
+    if (!failure.isEmpty())
+        return;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("不明な失敗");
+    }
+    const QString native = QDir::toNativeSeparators(fileName);
+    if (!failure.contains(native) && !failure.contains(fileName))
+        failure = native + QStringLiteral(": ") + failure;
 }
 
 } // namespace
@@ -124,6 +152,8 @@ void RewriteRun(TForm8& form)
     frmProgress1 = progress.get();
     std::unique_ptr<TFileStream> stream;
     std::unique_ptr<SaveImage> image;
+    std::optional<SaveGuard> guard;
+    QString failure;
 
     try {
         stream = std::make_unique<TFileStream>(fileName);
@@ -134,17 +164,20 @@ void RewriteRun(TForm8& form)
         if (stream->Seek(0, soFromBeginning) != 0)
             throw EReadError("シークできません");
         image->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
-        ScanImage(form, *image, hpKey, maxHpKey, flags);
+        guard.emplace(fileName, *stream);
+        ScanImage(form, *image, hpKey, maxHpKey, flags, *guard);
     } catch (...) {
         flags.error = true;
+        KeepFailure(failure, fileName);
     }
 
     // Nothing is ever written unless an edit was accepted and nothing failed or was aborted.
     if (!flags.error && !flags.aborted && flags.rewritten) {
         try {
-            WriteBack(*stream, *image);
+            WriteBack(*stream, *image, *guard);
         } catch (...) {
             flags.error = true;
+            KeepFailure(failure, fileName);
         }
     }
 
@@ -153,10 +186,13 @@ void RewriteRun(TForm8& form)
         frmProgress1->Close();
     } catch (...) {
         flags.error = true;
+        KeepFailure(failure, fileName);
     }
     image.reset();
     progress.reset();
     frmProgress1 = nullptr;
 
+    if (flags.error)
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(failure));
     Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION);
 }

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+class QFileDevice;
+
 // Puts a folder's own entries on the disk, so that a file just renamed into it survives a crash.
-// Best effort: a folder that cannot be opened is left as it is.
-void SyncDirectory(const QString& dir);
+// Answers false when the folder cannot be opened or synced; callers that only do their best ignore it.
+bool SyncDirectory(const QString& dir);
+
+// Puts an open file's bytes on the disk; false when the system cannot.
+bool SyncFileToDisk(QFileDevice& file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_identity.h"
 #include "record/conversion.h"
 
 #include <QString>
@@ -33,8 +34,13 @@ public:
     // Both return the count transferred, fewer on end of file or failure, and never raise.
     std::int64_t Read(void* buffer, std::int64_t count);
     std::int64_t Write(const void* buffer, std::int64_t count);
+    // Why the last Read or Write transferred fewer bytes than asked, for a message.
+    QString LastError() const;
     // Puts what was written on the disk; raises EWriteError when the system cannot.
     void FlushToDisk();
+    // The open file's identity, size and modification time; raises EWriteError when the system
+    // cannot tell.
+    FileIdentity Identity() const;
 
 private:
 #ifdef _WIN32
@@ -42,4 +48,5 @@ private:
 #else
     int fd_ = -1;
 #endif
+    int lastError_ = 0; // errno, or GetLastError() on Windows, of the last short Read or Write
 };

@@ -1,5 +1,7 @@
 #include "platform/file_stream.h"
 
+#include "platform/posix/stat_identity.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -76,14 +78,36 @@ static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer tra
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
 {
-    return transferAll(
+    errno = 0;
+    const std::int64_t done = transferAll(
         static_cast<char*>(buffer), count, [this](char* at, size_t n) { return ::read(fd_, at, n); });
+    lastError_ = done == count ? 0 : errno;
+    return done;
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
 {
-    return transferAll(static_cast<const char*>(buffer), count,
+    errno = 0;
+    const std::int64_t done = transferAll(static_cast<const char*>(buffer), count,
         [this](const char* at, size_t n) { return ::write(fd_, at, n); });
+    lastError_ = done == count ? 0 : errno;
+    return done;
+}
+
+QString TFileStream::LastError() const
+{
+    return lastError_ == 0 ? QStringLiteral("ファイルの終わりです")
+                           : QString::fromLocal8Bit(std::strerror(lastError_));
+}
+
+FileIdentity TFileStream::Identity() const
+{
+    struct stat info { };
+    if (::fstat(fd_, &info) != 0)
+        throw EWriteError(QStringLiteral("ファイルの状態を調べられません (%1)")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                              .toStdString());
+    return IdentityOfStat(info);
 }
 
 void TFileStream::FlushToDisk()
