@@ -1,5 +1,6 @@
 #include "platform/file_stream.h"
 
+#include "platform/win/handle_identity.h"
 #include "platform/win/win_text.h"
 
 #include <QDir>
@@ -66,14 +67,36 @@ static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer tra
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
 {
-    return transferAll(static_cast<char*>(buffer), count,
+    SetLastError(0);
+    const std::int64_t done = transferAll(static_cast<char*>(buffer), count,
         [this](char* at, DWORD n, DWORD* moved) { return ReadFile(handle_, at, n, moved, nullptr); });
+    lastError_ = done == count ? 0 : int(GetLastError());
+    return done;
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
 {
-    return transferAll(static_cast<const char*>(buffer), count,
+    SetLastError(0);
+    const std::int64_t done = transferAll(static_cast<const char*>(buffer), count,
         [this](const char* at, DWORD n, DWORD* moved) { return WriteFile(handle_, at, n, moved, nullptr); });
+    lastError_ = done == count ? 0 : int(GetLastError());
+    return done;
+}
+
+QString TFileStream::LastError() const
+{
+    return lastError_ == 0 ? QStringLiteral("ファイルの終わりです") : SystemErrorText(DWORD(lastError_));
+}
+
+FileIdentity TFileStream::Identity() const
+{
+    bool ok = false;
+    const FileIdentity identity = IdentityOfHandle(handle_, &ok);
+    if (!ok)
+        throw EWriteError(QStringLiteral("ファイルの状態を調べられません (%1)")
+                              .arg(SystemErrorText(GetLastError()))
+                              .toStdString());
+    return identity;
 }
 
 void TFileStream::FlushToDisk()
