@@ -1,12 +1,16 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test format-check bench fuzz screenshots install clean windows test-windows
+.PHONY: all setup setup-test configure build run test format-check bench fuzz package screenshots install clean windows test-windows
 
 all: build
 
+# make run needs only what builds and runs the program; the test tools come with make test.
 setup:
-	@scripts/setup
+	@scripts/setup run
+
+setup-test:
+	@scripts/setup test
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -17,19 +21,22 @@ build: configure
 run: build
 	@scripts/run-program $(BUILD)/veldanox-edit
 
-test: build format-check
+test: setup-test build format-check
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-format-check:
+format-check: setup-test
 	@scripts/format-check
 
-bench: build
+bench: setup-test build
 	@scripts/bench $(BUILD)
 
-fuzz: setup
+fuzz: setup-test
 	@scripts/fuzz long
 
-screenshots: build
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+screenshots: setup-test build
 	@bash tests/x11/tour.sh $(BUILD)/veldanox-edit --screenshots docs
 
 # The Windows package, cross-built with mingw against a Qt built once from Debian's source.

@@ -1,6 +1,9 @@
 #include "modal.h"
 #include "platform/application.h"
 
+#include <QDir>
+#include <QIcon>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +18,9 @@ private slots:
     void defaultTitle();
     void helpFile_data();
     void helpFile();
+    void helpDocument_data();
+    void helpDocument();
+    void mainIcon();
 
     void messageBox_data();
     void messageBox();
@@ -77,6 +83,44 @@ void tst_Application::helpFile()
     QFETCH(QString, exe);
     QFETCH(QString, help);
     QCOMPARE(TApplication::HelpFileFor(exe), help);
+}
+
+void tst_Application::helpDocument_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("build folder: beside the executable") << true << false << u"bin/veldanox-edit.HLP"_s;
+    QTest::newRow("installed: in share") << false << true << u"share/veldanox-edit/veldanox-edit.HLP"_s;
+    QTest::newRow("both: beside wins") << true << true << u"bin/veldanox-edit.HLP"_s;
+    QTest::newRow("neither: the name looked for first") << false << false << u"bin/veldanox-edit.HLP"_s;
+}
+
+void tst_Application::helpDocument()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, opened);
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath(u"bin"_s);
+    QDir(prefix.path()).mkpath(u"share/veldanox-edit"_s);
+    for (const auto& [wanted, name] : { std::pair { beside, u"bin/veldanox-edit.HLP"_s },
+             std::pair { installed, u"share/veldanox-edit/veldanox-edit.HLP"_s } }) {
+        QFile file(prefix.filePath(name));
+        if (wanted)
+            QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString helpFile = TApplication::HelpFileFor(prefix.filePath(u"bin/veldanox-edit"_s));
+    QCOMPARE(TApplication::HelpDocument(helpFile), prefix.filePath(opened));
+}
+
+void tst_Application::mainIcon()
+{
+    // Rendered from the SVG by the build and compiled in under the resource name the platform loads.
+    const QIcon icon(u":/MAINICON"_s);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(256, 256) });
 }
 
 void tst_Application::messageBox_data()

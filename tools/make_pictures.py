@@ -1,18 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the About box's two pictures and the program icon (standard library only).
+"""Draws the About box's two pictures (standard library only).
 
     tools/make_pictures.py [resources-folder]
 
-Writes pictures/back.bmp (300 x 200, 8 bits, 256 colours), pictures/small.bmp
-(32 x 32, 4 bits, 16 colours) and icons/veldanox-edit.png (64 x 64 RGBA).
-The output is the same on every run.
+Writes pictures/back.bmp (300 x 200, 8 bits, 256 colours) and pictures/small.bmp
+(32 x 32, 4 bits, 16 colours). The output is the same on every run. The program icon is
+drawn as icons/veldanox-edit.svg, the same emblem, and rendered by the build.
 """
 
 import math
 import random
 import struct
 import sys
-import zlib
 from pathlib import Path
 
 PIXELS_PER_METRE = 2834  # 72 dpi, as the form library writes bitmaps
@@ -35,15 +34,6 @@ def bmp(width, height, bits, palette, rows):
                        PIXELS_PER_METRE, PIXELS_PER_METRE, len(palette), 0)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     return header + info + table + bytes(pixels)
-
-
-def png(width, height, rgba_rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rgba_rows)
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def mix(a, b, t):
@@ -151,7 +141,7 @@ def background():
     return rows
 
 
-# --- the small picture and the icon: a mecha head in a round badge ------------------------------
+# --- the small picture: a mecha head in a round badge (the icon's SVG draws the same) ------------------------------
 
 EMBLEM_PALETTE = [
     (212, 208, 200),  # 0 outside the badge: the dialog's own face colour
@@ -209,35 +199,12 @@ def small_picture():
     return [[emblem((x + 0.5) / 32, (y + 0.5) / 32) for x in range(32)] for y in range(32)]
 
 
-def icon(size):
-    """RGBA rows, 4 x 4 samples a pixel, transparent outside the badge."""
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            total = [0, 0, 0, 0]
-            for sy in range(4):
-                for sx in range(4):
-                    index = emblem((x + (sx + 0.5) / 4) / size, (y + (sy + 0.5) / 4) / size)
-                    if index:
-                        for c in range(3):
-                            total[c] += EMBLEM_PALETTE[index][c]
-                        total[3] += 1
-            covered = total[3]
-            row.append(tuple(round(t / covered) for t in total[:3]) + (round(covered * 255 / 16),)
-                       if covered else (0, 0, 0, 0))
-        rows.append(row)
-    return rows
-
-
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "resources"
     (root / "pictures").mkdir(parents=True, exist_ok=True)
-    (root / "icons").mkdir(parents=True, exist_ok=True)
     outputs = {
         root / "pictures" / "back.bmp": bmp(300, 200, 8, background_palette(), background()),
         root / "pictures" / "small.bmp": bmp(32, 32, 4, EMBLEM_PALETTE, small_picture()),
-        root / "icons" / "veldanox-edit.png": png(64, 64, icon(64)),
     }
     for path, data in outputs.items():
         path.write_bytes(data)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,6 +37,17 @@ QString TApplication::HelpFileFor(const QString& exePath)
     return exePath.left(end) + QStringLiteral(".HLP");
 }
 
+QString TApplication::HelpDocument(const QString& helpFile)
+{
+    if (QFileInfo::exists(helpFile))
+        return helpFile;
+    const QFileInfo beside(helpFile);
+    const QString installed
+        = beside.dir().filePath(QStringLiteral("../share/veldanox-edit/") + beside.fileName());
+    // A missing document is reported under the name the program looks for first.
+    return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : helpFile;
+}
+
 QString TApplication::ExeName() const
 {
     // As the system writes it: on Windows with the drive letter and backslashes.
@@ -44,7 +56,7 @@ QString TApplication::ExeName() const
 
 void TApplication::HelpContext(int context)
 {
-    ShowHelp(HelpFile, context, QApplication::activeWindow());
+    ShowHelp(HelpDocument(HelpFile), context, QApplication::activeWindow());
 }
 
 static QWidget* messageOwner()
@@ -58,11 +70,20 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & 0xF0) {
-    case MB_ICONERROR: icon = QMessageBox::Critical; break;
-    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
-    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
-    default: break;
+    case MB_ICONERROR:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONWARNING:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
     }
     const bool yesNo = (flags & 0x0F) == MB_YESNO;
     QMessageBox box(

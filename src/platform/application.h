@@ -26,6 +26,9 @@ public:
     static QString DefaultTitle(const QString& exePath);
     // Drive, directory and base name of the executable plus ".HLP"; the base name ends at its last dot.
     static QString HelpFileFor(const QString& exePath);
+    // The document that a help request opens: helpFile itself when it exists (beside the
+    // executable, as in a build folder), else the installed copy in ../share/veldanox-edit/.
+    static QString HelpDocument(const QString& helpFile);
 
     QString Title() const { return title_; }
     QString ExeName() const;
