@@ -198,8 +198,8 @@ void tst_AboutMan::picturesComeFromTheGenerator()
     generator.start(python, { QStringLiteral(VELDANOX_SOURCE_DIR "/tools/make_pictures.py"), out.path() });
     QVERIFY(generator.waitForFinished(60000));
     QCOMPARE(generator.exitCode(), 0);
-    for (const QString name :
-        { u"pictures/back.bmp"_s, u"pictures/small.bmp"_s, u"icons/veldanox-edit.png"_s }) {
+    // The icon is not among them: the build renders it from its SVG.
+    for (const QString name : { u"pictures/back.bmp"_s, u"pictures/small.bmp"_s }) {
         QFile made(out.filePath(name));
         QFile kept(QStringLiteral(VELDANOX_SOURCE_DIR "/resources/") + name);
         QVERIFY(made.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
