@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # samples/data1.dat is exactly what tools/make_sample.py writes, with the walkthrough's two
-# candidates and no others (the generator checks that itself). No X server needed; it lives here
-# beside the tour that relies on it.
+# candidates and no others (the generator checks that itself), which the tour relies on. No X
+# server needed.
 # Usage: test_sample.sh [path/to/veldanox-edit]   (the argument is not used)
 set -euo pipefail
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
