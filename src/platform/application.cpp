@@ -15,11 +15,15 @@ TApplication::TApplication()
 {
 }
 
+namespace {
+
 // Paths are split by characters on the last separator of either kind.
-static qsizetype lastSeparator(const QString& path)
+qsizetype lastSeparator(const QString& path)
 {
     return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
 }
+
+} // namespace
 
 QString TApplication::DefaultTitle(const QString& exePath)
 {
@@ -56,15 +60,22 @@ QString TApplication::ExeName() const
 
 void TApplication::HelpContext(int context)
 {
-    ShowHelp(HelpDocument(HelpFile), context, QApplication::activeWindow());
+    const QString document = HelpDocument(HelpFile);
+    if (!ShowHelp(document, context, QApplication::activeWindow()))
+        MessageBox(QStringLiteral("ヘルプファイル %1 を開けません。").arg(document), QStringLiteral("ヘルプ"),
+            MB_ICONERROR);
 }
 
-static QWidget* messageOwner()
+namespace {
+
+QWidget* messageOwner()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
 }
+
+} // namespace
 
 int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags)
 {

@@ -1,7 +1,5 @@
 #include "platform/help_viewer.h"
 
-#include "platform/application.h"
-
 #include <QFile>
 #include <QPointer>
 #include <QTextBrowser>
@@ -49,18 +47,17 @@ QPointer<HelpViewer> viewer;
 
 } // namespace
 
-void ShowHelp(const QString& helpFile, int context, QWidget* owner)
+bool ShowHelp(const QString& helpFile, int context, QWidget* owner)
 {
     if (!viewer)
         viewer = new HelpViewer(owner);
     if (!viewer->open(helpFile, context)) {
         delete viewer;
-        Application->MessageBox(QStringLiteral("ヘルプファイル %1 を開けません。").arg(helpFile),
-            QStringLiteral("ヘルプ"), MB_ICONERROR);
-        return;
+        return false;
     }
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
     viewer->scrollToContext();
+    return true;
 }
