@@ -312,8 +312,10 @@ void tst_MaskEdit::returnTestsWithoutLeaving()
     QCOMPARE(exits.count(), 0);
 }
 
+namespace {
+
 // Keys as an input-less keyboard layout gives them: QTest::keyClicks takes Latin-1 only.
-static void typeText(QWidget* widget, const QString& text)
+void typeText(QWidget* widget, const QString& text)
 {
     for (QChar c : text) {
         const int key = c.toUpper().unicode();
@@ -323,6 +325,8 @@ static void typeText(QWidget* widget, const QString& text)
         QApplication::sendEvent(widget, &release);
     }
 }
+
+} // namespace
 
 enum class Input { Typed, Pasted, PastedFromMenu, Committed };
 Q_DECLARE_METATYPE(Input)

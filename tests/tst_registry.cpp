@@ -10,12 +10,16 @@
 
 using namespace Qt::StringLiterals;
 
-static const QString key = u"SOFTWARE\\TALQEN\\VELDANOX\\UNIT8"_s;
+namespace {
 
-static QByteArray hive(const QByteArray& body)
+const QString key = u"SOFTWARE\\TALQEN\\VELDANOX\\UNIT8"_s;
+
+QByteArray hive(const QByteArray& body)
 {
     return "Windows Registry Editor Version 5.00\r\n\r\n" + body;
 }
+
+} // namespace
 
 class tst_Registry : public QObject {
     Q_OBJECT

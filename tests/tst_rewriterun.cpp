@@ -216,10 +216,14 @@ void tst_RewriteRun::expectOutcome(const RunDriver& driver, const QString& messa
     QVERIFY(driver.fileFreeAtOutcome);
 }
 
-static const QString rewritten = "書き換え処理は正常に終了しました。";
-static const QString aborted = "書き換え処理は中止されました。";
-static const QString notFound = "書き換え箇所が見つかりませんでした。";
-static const QString failed = "書き換え処理でエラーが発生しました。";
+namespace {
+
+const QString rewritten = "書き換え処理は正常に終了しました。";
+const QString aborted = "書き換え処理は中止されました。";
+const QString notFound = "書き換え箇所が見つかりませんでした。";
+const QString failed = "書き換え処理でエラーが発生しました。";
+
+} // namespace
 
 void tst_RewriteRun::refusedBeforeAnyFileIsOpened_data()
 {

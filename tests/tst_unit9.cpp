@@ -86,8 +86,12 @@ private:
     TForm9* dialog = nullptr;
 };
 
+namespace {
+
 // What a candidate read from a file might show; BEAM is out of its range.
-static const QStringList candidate = { "120", "999", "120", "300", "7", "0", "16" };
+const QStringList candidate = { "120", "999", "120", "300", "7", "0", "16" };
+
+} // namespace
 
 void tst_Unit9::initTestCase()
 {

@@ -10,12 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static std::string reason(const QString& fileName, const char* what)
+namespace {
+
+std::string reason(const QString& fileName, const char* what)
 {
     return QStringLiteral("ファイル %1 を開けません (%2)")
         .arg(fileName, QString::fromLocal8Bit(what))
         .toStdString();
 }
+
+} // namespace
 
 TFileStream::TFileStream(const QString& fileName)
 {
@@ -60,9 +64,11 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
     return ::lseek(fd_, off_t(offset), whence);
 }
 
+namespace {
+
 // The system may hand over a large request in parts; go on until all of it or nothing more.
 template <typename Buffer, typename Transfer>
-static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer transfer)
+std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer transfer)
 {
     std::int64_t done = 0;
     while (done < count) {
@@ -75,6 +81,8 @@ static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer tra
     }
     return done;
 }
+
+} // namespace
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
 {
