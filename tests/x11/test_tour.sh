@@ -122,6 +122,13 @@ actual=$(cmp -l "$ORIGINAL" "$SAVE" || true)
 [ "$(stat -c %s "$SAVE")" = "$(stat -c %s "$ORIGINAL")" ] || fail "the file's length changed"
 log "record at $RECORD_AT now $(od -A n -t x1 -j "$RECORD_AT" -N 13 "$SAVE")"
 
+log "beside it, a backup of the save as it was read, with its mode"
+backups=("$SAVE".*.bak)
+[ ${#backups[@]} = 1 ] && [ -f "${backups[0]}" ] || fail "not one backup beside the save: ${backups[*]}"
+[[ "${backups[0]}" =~ /data1\.dat\.[0-9]{8}-[0-9]{6}\.bak$ ]] || fail "backup named ${backups[0]}"
+cmp -s "${backups[0]}" "$ORIGINAL" || fail "the backup is not the save as it was read"
+[ "$(stat -c %a "${backups[0]}")" = "$(stat -c %a "$SAVE")" ] || fail "the backup's mode differs from the save's"
+
 log "a 16 MiB save with one candidate in the middle: the progress window, then 書き換え中止"
 BIG="$X_WORK/data2.dat"
 truncate -s 16M "$BIG"
@@ -157,6 +164,21 @@ x_key "$outcome" Return
 x_window_gone "$app" "$OUTCOME"
 [ "$(x_count "$app" "$EDIT")" = 0 ] || fail "the dialog closed by its frame is still there"
 cmp -s "$BIG" "$X_WORK/original2.dat" || fail "the run whose dialog was closed changed the file"
+
+log "another program writes 4 bytes while the dialog is open: 変更 writes nothing and says why"
+main_click "$main" "${MAIN_START[@]}"
+dialog=$(x_window "$app" "$EDIT")
+printf 'GAME' | dd of="$BIG" bs=1 seek=100 conv=notrunc status=none
+cp "$BIG" "$X_WORK/theirs2.dat"
+x_key "$dialog" Return
+outcome=$(x_window "$app" "$OUTCOME")
+x_shot "$outcome" "$X_WORK/outcome-changed.png"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+cmp -s "$BIG" "$X_WORK/theirs2.dat" || fail "the other program's bytes were overwritten"
+! ls "$BIG".*.bak >/dev/null 2>&1 || fail "a backup was made although nothing was written"
+grep -q "veldanox-edit: $BIG: 読み込んだ後に他のプログラムが書き込みました" "$X_WORK"/app-*.log ||
+    fail "no line on standard error naming the file and the cause"
 
 log "a 768 MiB save without candidates: the progress window is painted, and 中止 stops the run"
 HUGE="$X_WORK/data3.dat"
