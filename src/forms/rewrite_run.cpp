@@ -6,6 +6,7 @@
 #include "forms/unit8.h"
 #include "forms/unit9.h"
 #include "platform/application.h"
+#include "platform/file_exists.h"
 #include "platform/file_stream.h"
 #include "platform/input_hold.h"
 #include "platform/save_guard.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QWindow>
 #include <cstdio>
 #include <memory>
@@ -141,7 +141,7 @@ void RewriteRun(TForm8& form)
     const std::uint8_t maxHpKey = ScanKey(StrToInt(Trim(form.MaskEdit2->Text())));
 
     const QString fileName = form.OpenDialog1.FileName;
-    if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
+    if (fileName.isEmpty() || !FileExists(fileName)) {
         Application->MessageBox(QStringLiteral("指定されたファイルが存在しません。"),
             QStringLiteral("ファイルＩ／Ｏエラー"), MB_ICONERROR);
         return;

@@ -22,13 +22,17 @@
 
 using namespace Qt::StringLiterals;
 
-// A key of its own per run, removed afterwards, so the suite never touches the program's keys.
-static const QString testRoot = u"SOFTWARE\\veldanox-edit-tests\\%1"_s.arg(GetCurrentProcessId());
+namespace {
 
-static std::wstring wide(const QString& text)
+// A key of its own per run, removed afterwards, so the suite never touches the program's keys.
+const QString testRoot = u"SOFTWARE\\veldanox-edit-tests\\%1"_s.arg(GetCurrentProcessId());
+
+std::wstring wide(const QString& text)
 {
     return text.toStdWString();
 }
+
+} // namespace
 
 class tst_WinPlatform : public QObject {
     Q_OBJECT

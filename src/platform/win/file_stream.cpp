@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <windows.h>
 
-static std::string reason(const QString& fileName, const QString& what)
+namespace {
+
+std::string reason(const QString& fileName, const QString& what)
 {
     return QStringLiteral("ファイル %1 を開けません (%2)").arg(fileName, what).toStdString();
 }
+
+} // namespace
 
 TFileStream::TFileStream(const QString& fileName)
 {
@@ -50,9 +54,11 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
     return SetFilePointerEx(handle_, distance, &position, method) ? position.QuadPart : -1;
 }
 
+namespace {
+
 // One call moves at most a DWORD's worth; go on until all of it or nothing more.
 template <typename Buffer, typename Transfer>
-static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer transfer)
+std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer transfer)
 {
     std::int64_t done = 0;
     while (done < count) {
@@ -64,6 +70,8 @@ static std::int64_t transferAll(Buffer* buffer, std::int64_t count, Transfer tra
     }
     return done;
 }
+
+} // namespace
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
 {

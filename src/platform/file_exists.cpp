@@ -1,0 +1,8 @@
+#include "platform/file_exists.h"
+
+#include <QFileInfo>
+
+bool FileExists(const QString& fileName)
+{
+    return QFileInfo::exists(fileName);
+}
