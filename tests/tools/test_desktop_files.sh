@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop entry passes desktop-file-validate without a single hint, and the AppStream
 # metainfo the build writes passes appstreamcli validate with no error or warning. No X server
-# needed; it lives here beside the install and package tests that ship these files.
+# needed.
 # Usage: test_desktop_files.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 set -euo pipefail
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
