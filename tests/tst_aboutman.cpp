@@ -2,6 +2,7 @@
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "platform/registry.h"
 
 #include <QFile>
 #include <QLabel>
@@ -353,7 +354,13 @@ void tst_AboutMan::okAndCloseBoxBothClose()
     QCOMPARE(box.exec(), 2);
     frmAboutMan = nullptr;
     QVERIFY(!box.isVisible());
+#ifndef Q_OS_WIN
     QVERIFY(QFile::exists(config_->filePath(u"veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s)));
+#endif
+    // Stored in the registry, or in the hive file that stands in for it.
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(u"SOFTWARE\\TALQEN\\VELDANOX\\Aboutman"_s, false));
+    QVERIFY(registry.ReadInteger(u"Height"_s) > 0);
 }
 
 QTEST_MAIN(tst_AboutMan)

@@ -275,16 +275,18 @@ void tst_Unit8::openChoosesFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     chooseFile(path);
-    QCOMPARE(form->OpenDialog1.FileName, path);
-    QCOMPARE(form->StatusPanel0->text(), path);
+    // As the system writes paths: on Windows with backslashes.
+    QCOMPARE(form->OpenDialog1.FileName, QDir::toNativeSeparators(path));
+    QCOMPARE(form->StatusPanel0->text(), QDir::toNativeSeparators(path));
 }
 
 void tst_Unit8::openAcceptsTypedMissingName()
 {
     const QString path = dir.filePath("data9.dat");
     chooseFile(path);
-    QCOMPARE(form->OpenDialog1.FileName, path);
-    QCOMPARE(form->StatusPanel0->text(), path);
+    // As the system writes paths: on Windows with backslashes.
+    QCOMPARE(form->OpenDialog1.FileName, QDir::toNativeSeparators(path));
+    QCOMPARE(form->StatusPanel0->text(), QDir::toNativeSeparators(path));
 }
 
 void tst_Unit8::openCancelledClearsChoice()

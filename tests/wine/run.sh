@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# The Windows build under Wine on a real X server: every Qt Test suite of the build, then the
+# program from the zip as a player meets it (Japanese window, second-start notice, a search on the
+# sample save, placement in the registry, the save locked against other Windows programs).
+# Usage: run.sh BUILD_DIR DIST_DIR   (what `make windows` left there)
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+source "$SOURCE_DIR/tests/x11/lib.sh"
+
+BUILD=$(readlink -f "${1:?usage: run.sh BUILD_DIR DIST_DIR}")
+ZIP=$(ls "$(readlink -f "${2:?usage: run.sh BUILD_DIR DIST_DIR}")"/veldanox-edit-*-win64.zip | tail -n 1)
+# Debian's wine wrapper only adds a hint about 32-bit Wine; the 64-bit loader is what runs.
+WINE=/usr/lib/wine/wine64
+[ -x "$WINE" ] || { echo "FATAL: $WINE is missing; run scripts/setup windows" >&2; exit 1; }
+locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$' || { echo "FATAL: no ja_JP.UTF-8 locale; run scripts/setup windows" >&2; exit 1; }
+# Wine starts ten times slower than a native program: every wait gets a generous bound.
+export X_TIMEOUT=${X_TIMEOUT:-60}
+SUITE_TIMEOUT=${SUITE_TIMEOUT:-300}
+
+x_setup "$WINE"
+unset QT_QPA_PLATFORM # the Windows build has its own platform plugin
+export LANG=ja_JP.UTF-8 WINEPREFIX="$X_WORK/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+w_cleanup() {
+    local rc=$?
+    timeout 20 wineserver -k >/dev/null 2>&1 || true
+    if [ "$rc" = 0 ]; then x_cleanup; else (exit "$rc") || x_cleanup; fi
+}
+trap w_cleanup EXIT
+
+log "a fresh Wine prefix"
+timeout 120 "$WINE" wineboot -i >"$X_WORK/wineboot.log" 2>&1 || fail "wineboot -i did not finish"
+timeout 120 wineserver -w || fail "the prefix was not ready in time"
+# One wineserver for the whole run, so that each start finds it warm.
+wineserver -p
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# The two Japanese Windows fonts, by both their names, are Debian's IPA fonts.
+{
+    printf '\xff\xfe'
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+        '"ＭＳ Ｐゴシック"="IPAPGothic"' '"ＭＳ ゴシック"="IPAGothic"' \
+        '"MS PGothic"="IPAPGothic"' '"MS Gothic"="IPAGothic"' '"MS UI Gothic"="IPAPGothic"' '' | iconv -f UTF-8 -t UTF-16LE
+} >"$X_WORK/fonts.reg"
+timeout 60 "$WINE" regedit /S "$(winepath -w "$X_WORK/fonts.reg")" || fail "the font replacements were not imported"
+
+reg_query() { timeout 60 "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+reg_query 'HKCU\Software\Wine\Fonts\Replacements' | grep -q 'IPAPGothic' || fail "no font replacements in the prefix"
+
+# --- The test suites, on Wine's own display driver, each with the registry keys cleared -----------
+log "the Qt Test suites of the Windows build"
+qt_prefix=$(sed -n 's/^Qt6_DIR:PATH=\(.*\)\/lib\/cmake\/Qt6$/\1/p' "$BUILD/CMakeCache.txt")
+[ -d "$qt_prefix/bin" ] || fail "no Qt prefix found in $BUILD/CMakeCache.txt"
+gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+thread_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+suite_env=(WINEPATH="$(winepath -w "$qt_prefix/bin");$(winepath -w "$gcc_dlls");$(winepath -w "$thread_dlls")"
+    QT_PLUGIN_PATH="$(winepath -w "$qt_prefix/plugins")")
+
+# Functions that measure something Wine or the Windows style does differently, not the program:
+# suite function reason. Each is reported as skipped.
+known=(
+    "tst_progresspainter positionWaitsForThePaint the Windows style animates progress bars, so they repaint on their own"
+    "tst_progresspainter paintsAtMostOncePerFrame the Windows style animates progress bars, so they repaint on their own"
+    "tst_progresspainter waitingPercentagePaintedWhenItsFrameComes the Windows style animates progress bars, so they repaint on their own"
+    "tst_unit8 startState the Windows style's menu bar is one pixel taller than its size hint"
+)
+
+passed=0 failed=0 skipped=0 failed_suites=()
+for exe in "$BUILD"/tst_*.exe; do
+    suite=$(basename "$exe" .exe)
+    functions=()
+    skip_here=()
+    for entry in "${known[@]}"; do
+        read -r s f reason <<<"$entry"
+        [ "$s" = "$suite" ] && skip_here+=("$f")
+    done
+    if [ ${#skip_here[@]} -gt 0 ]; then
+        all=$(env "${suite_env[@]}" timeout "$SUITE_TIMEOUT" "$WINE" "$exe" -functions 2>/dev/null | tr -d '\r' | sed 's/()$//')
+        for f in $all; do
+            if printf '%s\n' "${skip_here[@]}" | grep -qx "$f"; then
+                skipped=$((skipped + 1))
+                log "skipped $suite::$f: $(printf '%s\n' "${known[@]}" | sed -n "s/^$suite $f //p")"
+            else
+                functions+=("$f")
+            fi
+        done
+    fi
+    timeout 60 "$WINE" reg delete 'HKLM\SOFTWARE\TALQEN' /f >/dev/null 2>&1 || true
+    home="$X_WORK/suites/$suite"
+    mkdir -p "$home/config"
+    result="$home/result.txt"
+    # Qt Test's own output file: a console program's stdout does not reach a redirected Unix file.
+    rc=0
+    (cd "$BUILD" && env "${suite_env[@]}" XDG_CONFIG_HOME="$home/config" \
+        timeout "$SUITE_TIMEOUT" "$WINE" "$exe" -o "$(winepath -w "$result"),txt" "${functions[@]}" \
+        >"$home/wine.log" 2>&1) || rc=$?
+    totals=$(tr -d '\r' <"$result" 2>/dev/null | grep -a '^Totals:' || true)
+    p=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")
+    f=$(sed -n 's/.* \([0-9]*\) failed.*/\1/p' <<<"$totals")
+    passed=$((passed + ${p:-0}))
+    failed=$((failed + ${f:-0}))
+    if [ "$rc" != 0 ] || [ -z "$totals" ]; then
+        failed_suites+=("$suite")
+        [ -n "$totals" ] || failed=$((failed + 1))
+        echo "FAIL: $suite (exit code $rc)" >&2
+        grep -a -A4 '^FAIL' "$result" 2>/dev/null | tr -d '\r' | head -n 40 >&2 || true
+    else
+        log "$suite: ${totals#Totals: }"
+    fi
+done
+log "suites: $passed passed, $failed failed, $skipped skipped"
+[ ${#failed_suites[@]} = 0 ] || fail "suites failed under Wine: ${failed_suites[*]}"
+
+# --- The program from the zip, with only the DLLs that the zip brings ----------------------------
+log "the program from $(basename "$ZIP")"
+unzip -q "$ZIP" -d "$X_WORK/app"
+APP_EXE=$(ls "$X_WORK"/app/*/veldanox-edit.exe)
+PROBE="$BUILD/open_probe.exe"
+MAIN='検索画面'
+EDIT='ヴェルダ・ノクス'
+OUTCOME='ファイル書き換え処理'
+NOTICE='veldanox-edit'
+OPEN='(Open|開く)'
+UNIT8='HKLM\SOFTWARE\TALQEN\VELDANOX\UNIT8'
+timeout 60 "$WINE" reg delete 'HKLM\SOFTWARE\TALQEN' /f >/dev/null 2>&1 || true
+
+w_start() {
+    local var=$1 n=${#X_PIDS[@]}
+    (cd "$(dirname "$APP_EXE")" && exec "$WINE" "$APP_EXE") >"$X_WORK/app-$n.log" 2>&1 &
+    X_PIDS+=($!)
+    printf -v "$var" '%s' "$!"
+    log "started veldanox-edit.exe as pid ${!var}"
+}
+
+# The four placement values of a key as "Top Left Width Height", each a REG_DWORD.
+placement() {
+    local out name value
+    out=$(reg_query "$1") || return 1
+    for name in Top Left Width Height; do
+        value=$(awk -v n="$name" '$1 == n && $2 == "REG_DWORD" {print $3}' <<<"$out")
+        [[ "$value" == 0x* ]] || return 1
+        printf '%d ' "$(( (16#${value#0x} ^ 0x80000000) - 0x80000000 ))"
+    done
+}
+
+main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
+main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
+type_field() {
+    x_key "$1" Home
+    xdotool type --delay 40 -- "$(printf '%-3s' "$2")"
+}
+another_window() {
+    local pid=$1 title=$2 old=$3 deadline=$((SECONDS + X_TIMEOUT)) id
+    while :; do
+        for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null); do
+            [ "$id" != "$old" ] && { echo "$id"; return 0; }
+        done
+        [ "$SECONDS" -lt "$deadline" ] || fail "no new window \"$title\" after window $old"
+        sleep 0.2
+    done
+}
+
+started=$SECONDS
+w_start app
+main=$(x_window "$app" "$MAIN")
+log "the main window \"$(xdotool getwindowname "$main")\" is up after $((SECONDS - started)) s"
+x_shot "$main" "$X_WORK/main-window.png"
+
+log "a second start shows the notice and ends with 0"
+w_start second
+notice=$(x_window "$second" "$NOTICE")
+x_shot "$notice" "$X_WORK/notice.png"
+x_key "$notice" Return
+x_wait_exit "$second" code
+[ "$code" = 0 ] || fail "the second start ended with $code"
+x_alive "$app" || fail "the first instance ended"
+
+log "a search on the sample save: skip the flagship, change アルト's HP from 120 to 150"
+SAVE="$X_WORK/data1.dat"
+cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
+cp "$SAVE" "$X_WORK/original.dat"
+x_key "$main" ctrl+o
+dialog=$(x_window "$app" "$OPEN")
+x_type "$dialog" "$(winepath -w "$SAVE")"
+x_key "$dialog" Return
+x_window_gone "$app" "$OPEN"
+main_click "$main" 96 43
+type_field "$main" 120
+main_click "$main" 184 43
+type_field "$main" 150
+main_click "$main" 121 87
+first=$(x_window "$app" "$EDIT")
+
+log "while the run holds the save, another Windows program cannot open it"
+probe=0
+probe_out=$(timeout 60 "$WINE" "$PROBE" "$(winepath -w "$SAVE")" 2>/dev/null | tr -d '\r') || probe=$?
+[ "$probe" = 32 ] || fail "a second Wine process opened the save while the run held it: exit $probe ($probe_out)"
+log "open_probe: $probe_out (ERROR_SHARING_VIOLATION)"
+
+x_key "$first" Escape
+second_dialog=$(another_window "$app" "$EDIT" "$first")
+sleep 0.5
+x_click "$second_dialog" 88 43
+type_field "$second_dialog" 150
+x_key "$second_dialog" Return
+outcome=$(x_window "$app" "$OUTCOME")
+x_shot "$outcome" "$X_WORK/outcome.png"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+expected=$(printf '%d %o %o' $((118812 + 2 + 1)) 120 150)
+actual=$(cmp -l "$X_WORK/original.dat" "$SAVE" || true)
+[ "$actual" = "$expected" ] || fail "bytes changed: '${actual:0:200}', expected '$expected'"
+[ "$(stat -c %s "$SAVE")" = "$(stat -c %s "$X_WORK/original.dat")" ] || fail "the file's length changed"
+log "exactly the README's byte changed: $actual"
+probe=0
+timeout 60 "$WINE" "$PROBE" "$(winepath -w "$SAVE")" >/dev/null 2>&1 || probe=$?
+[ "$probe" = 0 ] || fail "the save stayed locked after the run: exit $probe"
+
+log "move the main window, close it: the placement lands in the registry"
+x_move "$main" 100 120
+left=$(x_frame_geometry "$main")
+x_key "$main" alt+F4
+x_wait_exit "$app" code
+[ "$code" = 0 ] || fail "closing the main window ended the program with $code"
+stored=$(placement "$UNIT8") || fail "no four REG_DWORD values under $UNIT8: $(reg_query "$UNIT8")"
+log "$UNIT8: Top Left Width Height = $stored (the frame was at $left)"
+read -r top left_x width height <<<"$stored"
+read -r fx fy fw fh <<<"$left"
+# Wine's idea of the outer rectangle and the window manager's frame differ by a few pixels.
+near() { [ $(($1 - $2)) -le 8 ] && [ $(($2 - $1)) -le 8 ]; }
+near "$left_x" "$fx" && near "$top" "$fy" && near "$width" "$fw" && near "$height" "$fh" ||
+    soft_fail "stored Left $left_x Top $top Width $width Height $height, but the frame was $fx $fy $fw $fh"
+
+log "start again: the window opens where it was left"
+w_start again
+main=$(x_window "$again" "$MAIN")
+sleep 1
+now=$(x_frame_geometry "$main")
+[ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
+x_key "$main" alt+F4
+x_wait_exit "$again" code
+[ "$code" = 0 ] || fail "closing the main window ended the program with $code"
+again_stored=$(placement "$UNIT8") || fail "the values under $UNIT8 are gone"
+[ "$again_stored" = "$stored" ] || soft_fail "closing without a move stored $again_stored, not $stored"
+
+if [ "$X_SOFT_FAILURES" = 0 ]; then
+    log "PASS"
+    echo "wine: $((passed + 1)) passed, $failed failed, $skipped skipped"
+fi
