@@ -97,108 +97,78 @@ mode_t modeOf(int flags, va_list args)
     return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
 }
 
+// read and write alike: up to the mark, then the fault.
+template <typename Buffer>
+ssize_t transfer(ssize_t (*real)(int, Buffer, size_t), const char* op, int fd, Buffer buffer, size_t count)
+{
+    if (!faulting(op) || !fdMatches(fd))
+        return real(fd, buffer, count);
+    const ssize_t allowed = allowance(count);
+    if (allowed < 0)
+        return -1;
+    const ssize_t n = real(fd, buffer, size_t(allowed));
+    if (n > 0)
+        passed += n;
+    // The mark reached inside this call: the kill comes with the bytes before it in the file.
+    if (n > 0 && size_t(n) < count && std::strcmp(env("FAULT_KILL"), "1") == 0)
+        ::kill(::getpid(), SIGKILL);
+    return n;
+}
+
+int faultedSync(int (*real)(int), int fd)
+{
+    if (faulting("fsync") && fdMatches(fd)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return real(fd);
+}
+
 } // namespace
+
+// The open family: the mode argument is there only with O_CREAT or O_TMPFILE.
+#define FAULT_OPEN(name, params, args)                                                                       \
+    int name params                                                                                          \
+    {                                                                                                        \
+        va_list rest;                                                                                        \
+        va_start(rest, flags);                                                                               \
+        const mode_t mode = modeOf(flags, rest);                                                             \
+        va_end(rest);                                                                                        \
+        if (refusedCreate(path, flags))                                                                      \
+            return -1;                                                                                       \
+        static auto real = next<decltype(&name)>(#name);                                                     \
+        return real args;                                                                                    \
+    }
 
 extern "C" {
 
 ssize_t read(int fd, void* buffer, size_t count)
 {
     static auto real = next<ssize_t (*)(int, void*, size_t)>("read");
-    if (!faulting("read") || !fdMatches(fd))
-        return real(fd, buffer, count);
-    const ssize_t allowed = allowance(count);
-    if (allowed < 0)
-        return -1;
-    const ssize_t n = real(fd, buffer, size_t(allowed));
-    if (n > 0)
-        passed += n;
-    return n;
+    return transfer(real, "read", fd, buffer, count);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count)
 {
     static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
-    if (!faulting("write") || !fdMatches(fd))
-        return real(fd, buffer, count);
-    const ssize_t allowed = allowance(count);
-    if (allowed < 0)
-        return -1;
-    const ssize_t n = real(fd, buffer, size_t(allowed));
-    if (n > 0)
-        passed += n;
-    // The mark reached inside this call: the kill comes with the bytes before it on the disk.
-    if (n > 0 && std::strcmp(env("FAULT_KILL"), "1") == 0 && passed >= std::atoll(env("FAULT_AFTER"))
-        && size_t(n) < count)
-        ::kill(::getpid(), SIGKILL);
-    return n;
+    return transfer(real, "write", fd, buffer, count);
 }
 
 int fsync(int fd)
 {
     static auto real = next<int (*)(int)>("fsync");
-    if (faulting("fsync") && fdMatches(fd)) {
-        errno = faultErrno();
-        return -1;
-    }
-    return real(fd);
+    return faultedSync(real, fd);
 }
 
 int fdatasync(int fd)
 {
     static auto real = next<int (*)(int)>("fdatasync");
-    if (faulting("fsync") && fdMatches(fd)) {
-        errno = faultErrno();
-        return -1;
-    }
-    return real(fd);
+    return faultedSync(real, fd);
 }
 
-int open(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    if (refusedCreate(path, flags))
-        return -1;
-    static auto real = next<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    if (refusedCreate(path, flags))
-        return -1;
-    static auto real = next<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
-}
-
-int openat(int dirfd, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    if (refusedCreate(path, flags))
-        return -1;
-    static auto real = next<int (*)(int, const char*, int, ...)>("openat");
-    return real(dirfd, path, flags, mode);
-}
-
-int openat64(int dirfd, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    if (refusedCreate(path, flags))
-        return -1;
-    static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
-    return real(dirfd, path, flags, mode);
-}
+FAULT_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
+FAULT_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode))
+FAULT_OPEN(openat, (int dirfd, const char* path, int flags, ...), (dirfd, path, flags, mode))
+FAULT_OPEN(openat64, (int dirfd, const char* path, int flags, ...), (dirfd, path, flags, mode))
 
 } // extern "C"
