@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -42,6 +43,13 @@ private slots:
     void openChoosesFile();
     void openAcceptsTypedMissingName();
     void openCancelledClearsChoice();
+    void openStartsInTheLastChosenFolder();
+    void openOffersSavePlaces();
+    void statusShowsWholePathAsToolTip();
+    void dropChoosesFile_data();
+    void dropChoosesFile();
+    void dropIgnored_data();
+    void dropIgnored();
     void startReportsMissingFile_data();
     void startReportsMissingFile();
     void startWithEmptyEntryReportsConversion();
@@ -64,6 +72,8 @@ private slots:
 
 private:
     void chooseFile(const QString& path);
+    // Drags the data onto the main window and drops it there; tells whether the window took it.
+    bool drop(QMimeData* data);
     // The offscreen platform does not give the focus back to a window once a modal box has gone.
     void reactivate()
     {
@@ -581,6 +591,135 @@ void tst_Unit8::groupBoxEnclosesFields()
     QVERIFY2(top < QFontMetrics(box->font()).height(), qPrintable(QString::number(top)));
     for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(control->y() > top, qPrintable(control->objectName()));
+}
+
+void tst_Unit8::openStartsInTheLastChosenFolder()
+{
+    QTemporaryDir other;
+    QString shown;
+    const auto folderShown = [&shown] {
+        whenModal([&shown](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+    };
+    chooseFile(other.filePath(u"data2.dat"_s));
+    folderShown();
+    form->OpenO1->trigger();
+    QCOMPARE(shown, other.path());
+    // The cancel cleared the choice, not the folder.
+    folderShown();
+    form->OpenO1->trigger();
+    QCOMPARE(shown, other.path());
+}
+
+void tst_Unit8::openOffersSavePlaces()
+{
+    QTemporaryDir home;
+    const QString prefix = QDir(home.path()).canonicalPath()
+        + u"/.local/share/Steam/steamapps/compatdata/228980/pfx/drive_c/users/steamuser"_s;
+    QVERIFY(QDir().mkpath(prefix));
+    const QByteArray ownHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QList<QUrl> places;
+    QString title;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        places = dialog->sidebarUrls();
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    form->OpenO1->trigger();
+    qputenv("HOME", ownHome);
+    QVERIFY2(places.contains(QUrl::fromLocalFile(prefix)), qPrintable(QDebug::toString(places)));
+    // Qt's own places stay, the home folder among them.
+    QVERIFY2(places.contains(QUrl::fromLocalFile(home.path())), qPrintable(QDebug::toString(places)));
+    QVERIFY(places.indexOf(QUrl::fromLocalFile(home.path())) < places.indexOf(QUrl::fromLocalFile(prefix)));
+    QCOMPARE(title, QFileDialog().windowTitle());
+}
+
+void tst_Unit8::statusShowsWholePathAsToolTip()
+{
+    const QString path = dir.filePath(u"a/long/way/down/to/the/save/of/the/game/data1.dat"_s);
+    chooseFile(path);
+    QCOMPARE(form->StatusPanel0->text(), path);
+    QCOMPARE(form->StatusPanel0->toolTip(), path);
+    whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    form->OpenO1->trigger();
+    QCOMPARE(form->StatusPanel0->toolTip(), QString());
+}
+
+bool tst_Unit8::drop(QMimeData* data)
+{
+    const QPoint at = form->Button1->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted())
+        QApplication::sendEvent(form, &dropped);
+    delete data;
+    return enter.isAccepted() && dropped.isAccepted();
+}
+
+void tst_Unit8::dropChoosesFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("a save file") << u"data1.dat"_s << true;
+    QTest::newRow("any other name, as the dialog takes it") << u"notes.txt"_s << true;
+    QTest::newRow("a japanese name") << u"セーブ/data1.dat"_s << true;
+    QTest::newRow("a file that is gone, as a typed name") << u"data9.dat"_s << false;
+}
+
+void tst_Unit8::dropChoosesFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    const QString path = dir.filePath(name);
+    if (exists) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    auto* data = new QMimeData;
+    data->setUrls({ QUrl::fromLocalFile(path) });
+    QVERIFY(drop(data));
+    QCOMPARE(form->OpenDialog1.FileName, path);
+    QCOMPARE(form->StatusPanel0->text(), path);
+    QCOMPARE(form->StatusPanel0->toolTip(), path);
+    // The dialog then opens where the dropped file lies.
+    QCOMPARE(form->OpenDialog1.InitialFolder(), QFileInfo(path).absolutePath());
+}
+
+void tst_Unit8::dropIgnored_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a folder") << QList<QUrl> { QUrl::fromLocalFile(dir.path()) } << QString();
+    QTest::newRow("two files") << QList<QUrl> { QUrl::fromLocalFile(dir.filePath(u"data1.dat"_s)),
+        QUrl::fromLocalFile(dir.filePath(u"data2.dat"_s)) }
+                               << QString();
+    QTest::newRow("a web address") << QList<QUrl> { QUrl(u"https://example.org/data1.dat"_s) } << QString();
+    QTest::newRow("plain text naming a file") << QList<QUrl> {} << dir.filePath(u"data1.dat"_s);
+}
+
+void tst_Unit8::dropIgnored()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, text);
+    const QString chosen = dir.filePath(u"data7.dat"_s);
+    chooseFile(chosen);
+    auto* data = new QMimeData;
+    if (!urls.isEmpty())
+        data->setUrls(urls);
+    if (!text.isEmpty())
+        data->setText(text);
+    QVERIFY(!drop(data));
+    QCOMPARE(form->OpenDialog1.FileName, chosen);
+    QCOMPARE(form->StatusPanel0->text(), chosen);
 }
 
 QTEST_MAIN(tst_Unit8)

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 
 TForm8* Form8 = nullptr;
 
@@ -37,6 +39,7 @@ TForm8::TForm8(QWidget* parent)
     MaskEdit1->SetText(QStringLiteral("0"));
     MaskEdit2->SetText(QStringLiteral("0"));
     OpenDialog1.Filter = QStringLiteral("セーブデータ（Data*.dat）|data*.dat");
+    setAcceptDrops(true);
 
     connect(OpenO1, &QAction::triggered, this, guard([this] { OpenO1Click(); }));
     connect(Help01, &QAction::triggered, this, guard([this] { Help01Click(); }));
@@ -54,7 +57,44 @@ void TForm8::OpenO1Click()
 {
     OpenDialog1.FileName.clear();
     OpenDialog1.Execute(this);
+    ShowChosenFile();
+}
+
+void TForm8::FormDragDrop(const QString& path)
+{
+    OpenDialog1.Choose(path);
+    ShowChosenFile();
+}
+
+void TForm8::ShowChosenFile()
+{
     StatusPanel0->setText(OpenDialog1.FileName);
+    StatusPanel0->setToolTip(OpenDialog1.FileName);
+}
+
+// One local file, not a folder: what the open dialog lets the user choose.
+static QString droppedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return {};
+    const QString path = urls.constFirst().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
+void TForm8::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm8::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Guarded([&] { FormDragDrop(path); });
 }
 
 void TForm8::Help01Click()

@@ -24,13 +24,19 @@ public:
     void Button1Click();
     void Button2Click();
     void MaskEdit1Exit(TMaskEdit* sender);
+    // A save file dropped onto the window is chosen as the open dialog would choose it.
+    void FormDragDrop(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
     void FormClose();
+    // The panel is narrower than most paths: the whole path shows as its tool tip.
+    void ShowChosenFile();
 };
 
 extern TForm8* Form8;

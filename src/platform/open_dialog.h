@@ -13,4 +13,12 @@ public:
     QString FileName;
 
     bool Execute(QWidget* owner);
+    // A file chosen without the dialog (dropped onto a window), as if confirmed in it.
+    void Choose(const QString& path);
+
+    // The dialog opens in the folder of the file chosen last; empty until one is.
+    QString InitialFolder() const { return lastFolder_; }
+
+private:
+    QString lastFolder_;
 };
