@@ -1,16 +1,5 @@
 #include "forms/run_outcome.h"
 
-RunOutcome OutcomeOf(const RunFlags& flags)
-{
-    if (flags.error)
-        return RunOutcome::Error;
-    if (flags.aborted)
-        return RunOutcome::Aborted;
-    if (flags.rewritten)
-        return RunOutcome::Rewritten;
-    return RunOutcome::NotFound;
-}
-
 QString MessageOf(RunOutcome outcome)
 {
     switch (outcome) {

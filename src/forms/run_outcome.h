@@ -1,18 +1,9 @@
 #pragma once
 
+#include "record/run_flags.h"
+
 #include <QString>
 
-// The three flags of a rewrite run; each only ever goes from false to true.
-struct RunFlags {
-    bool error = false;
-    bool aborted = false;
-    bool rewritten = false;
-};
-
-enum class RunOutcome { Error, Aborted, Rewritten, NotFound };
-
-// The first row whose flag is set wins: an error over everything, an abort over a rewrite.
-RunOutcome OutcomeOf(const RunFlags& flags);
 QString MessageOf(RunOutcome outcome);
 
 inline const QString outcomeCaption = QStringLiteral("ファイル書き換え処理");
