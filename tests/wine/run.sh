@@ -4,6 +4,8 @@
 # sample save, placement in the registry, the save locked against other Windows programs).
 # Usage: run.sh BUILD_DIR DIST_DIR   (what `make windows` left there)
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+# Wine starts ten times slower than a native program: every wait gets a generous bound.
+export X_TIMEOUT=${X_TIMEOUT:-60}
 source "$SOURCE_DIR/tests/x11/lib.sh"
 
 BUILD=$(readlink -f "${1:?usage: run.sh BUILD_DIR DIST_DIR}")
@@ -12,8 +14,6 @@ ZIP=$(ls "$(readlink -f "${2:?usage: run.sh BUILD_DIR DIST_DIR}")"/veldanox-edit
 WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || { echo "FATAL: $WINE is missing; run scripts/setup windows" >&2; exit 1; }
 locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$' || { echo "FATAL: no ja_JP.UTF-8 locale; run scripts/setup windows" >&2; exit 1; }
-# Wine starts ten times slower than a native program: every wait gets a generous bound.
-export X_TIMEOUT=${X_TIMEOUT:-60}
 SUITE_TIMEOUT=${SUITE_TIMEOUT:-300}
 
 x_setup "$WINE"
@@ -201,7 +201,9 @@ sleep 0.5
 x_click "$second_dialog" 88 43
 type_field "$second_dialog" 150
 x_key "$second_dialog" Return
+changed_at=$SECONDS
 outcome=$(x_window "$app" "$OUTCOME")
+log "the outcome after $((SECONDS - changed_at)) s"
 x_shot "$outcome" "$X_WORK/outcome.png"
 x_key "$outcome" Return
 x_window_gone "$app" "$OUTCOME"
@@ -213,6 +215,35 @@ log "exactly the README's byte changed: $actual"
 probe=0
 timeout 60 "$WINE" "$PROBE" "$(winepath -w "$SAVE")" >/dev/null 2>&1 || probe=$?
 [ "$probe" = 0 ] || fail "the save stayed locked after the run: exit $probe"
+backups=("$SAVE".*.bak)
+[ ${#backups[@]} = 1 ] && [ -f "${backups[0]}" ] || fail "not one backup beside the save: ${backups[*]}"
+cmp -s "${backups[0]}" "$X_WORK/original.dat" || fail "the backup is not the save as it was read"
+log "beside it the backup $(basename "${backups[0]}"), the save as it was read"
+
+log "a Linux program writes while the dialog is open (share modes bind Windows programs only): nothing is written"
+OTHER="$X_WORK/data2.dat"
+cp "$X_WORK/original.dat" "$OTHER"
+x_key "$main" ctrl+o
+dialog=$(x_window "$app" "$OPEN")
+x_type "$dialog" "$(winepath -w "$OTHER")"
+x_key "$dialog" Return
+x_window_gone "$app" "$OPEN"
+main_click "$main" 121 87
+first=$(x_window "$app" "$EDIT")
+printf 'GAME' | dd of="$OTHER" bs=1 seek=100 conv=notrunc status=none
+cp "$OTHER" "$X_WORK/theirs.dat"
+x_key "$first" Escape
+second_dialog=$(another_window "$app" "$EDIT" "$first")
+sleep 0.5
+x_click "$second_dialog" 88 43
+type_field "$second_dialog" 150
+x_key "$second_dialog" Return
+outcome=$(x_window "$app" "$OUTCOME")
+x_shot "$outcome" "$X_WORK/outcome-changed.png"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+cmp -s "$OTHER" "$X_WORK/theirs.dat" || fail "the other program's bytes were overwritten"
+! ls "$OTHER".*.bak >/dev/null 2>&1 || fail "a backup was made although nothing was written"
 
 log "move the main window, close it: the placement lands in the registry"
 x_move "$main" 100 120
