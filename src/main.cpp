@@ -3,12 +3,15 @@
 #include "platform/fonts.h"
 #include "platform/instance_guard.h"
 #include "platform/translation.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    WindowSystem::Prepare(argc, argv);
     QApplication app(argc, argv);
+    WindowSystem::Started();
     TApplication application;
     Application = &application;
     app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

@@ -2,6 +2,7 @@
 
 #include "platform/form_position.h"
 #include "platform/registry.h"
+#include "platform/window_system.h"
 
 #include <QRect>
 
@@ -13,11 +14,16 @@ void PlacementStore::Restore(FormBounds& form, const QString& key) noexcept
         registry.OpenKey(key, false);
         // The first value that cannot be read ends the restore; what was set stays set.
         try {
-            form.SetTop(registry.ReadInteger(QStringLiteral("Top")));
-            form.SetLeft(registry.ReadInteger(QStringLiteral("Left")));
+            // Where the window system places windows itself (Wayland), only the size comes back.
+            const bool positions = WindowSystem::PositionsKnown();
+            if (positions) {
+                form.SetTop(registry.ReadInteger(QStringLiteral("Top")));
+                form.SetLeft(registry.ReadInteger(QStringLiteral("Left")));
+            }
             form.SetWidth(registry.ReadInteger(QStringLiteral("Width")));
             form.SetHeight(registry.ReadInteger(QStringLiteral("Height")));
-            form.Position = poDesigned;
+            if (positions)
+                form.Position = poDesigned;
         } catch (...) {
         }
         registry.CloseKey();
@@ -31,8 +37,11 @@ void PlacementStore::Store(const FormBounds& form, const QString& key)
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
     registry.OpenKey(key, true);
-    registry.WriteInteger(QStringLiteral("Top"), bounds.top());
-    registry.WriteInteger(QStringLiteral("Left"), bounds.left());
+    // A position the window system does not tell is never stored: the one stored before stays.
+    if (WindowSystem::PositionsKnown()) {
+        registry.WriteInteger(QStringLiteral("Top"), bounds.top());
+        registry.WriteInteger(QStringLiteral("Left"), bounds.left());
+    }
     registry.WriteInteger(QStringLiteral("Width"), bounds.width());
     registry.WriteInteger(QStringLiteral("Height"), bounds.height());
     registry.CloseKey();
