@@ -28,6 +28,7 @@ private slots:
     void cursorHeldForLifetime_data();
     void cursorHeldForLifetime();
     void userCannotCloseIt();
+    void minimisedComesBack();
     void keysDoNothingByThemselves_data();
     void keysDoNothingByThemselves();
     void centredAtEveryRun();
@@ -177,6 +178,20 @@ void tst_Unit6::userCannotCloseIt()
 
     window.Close();
     QVERIFY(!window.isVisible());
+}
+
+void tst_Unit6::minimisedComesBack()
+{
+    TfrmProgress1 window(owner);
+    showAsTheRun(window);
+    window.showMinimized();
+    QVERIFY(window.windowState() & Qt::WindowMinimized);
+    // The event loop runs at every cancel poll; that is where the window comes back.
+    QTRY_VERIFY(!(window.windowState() & Qt::WindowMinimized));
+    QVERIFY(window.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.btnCancel1);
+    window.Close();
 }
 
 void tst_Unit6::keysDoNothingByThemselves_data()

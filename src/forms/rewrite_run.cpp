@@ -67,6 +67,8 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
         painter.Flush();
         hold.SetHolding(false);
         ShowCandidate(form, image, offset, flags, guard);
+        // The window manager gives the focus back to the owner; Return is for 中止 again.
+        frmProgress1->activateWindow();
         hold.SetHolding(true);
         scanFlags = { flags.aborted, flags.rewritten };
         pacer.Restart();
@@ -92,10 +94,15 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
 void ShowProgressWindow()
 {
     frmProgress1->show();
+    // In front and active, so that Return reaches 中止 without a click first.
+    frmProgress1->activateWindow();
     QElapsedTimer waited;
     waited.start();
-    while (
-        frmProgress1->windowHandle() && !frmProgress1->windowHandle()->isExposed() && waited.elapsed() < 500)
+    const auto shown = [] {
+        return !frmProgress1->windowHandle()
+            || (frmProgress1->windowHandle()->isExposed() && frmProgress1->isActiveWindow());
+    };
+    while (!shown() && waited.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     frmProgress1->Refresh();
 }

@@ -1,5 +1,6 @@
 #include "forms/unit6.h"
 
+#include "platform/caption_hints.h"
 #include "platform/fonts.h"
 #include "platform/handler_guard.h"
 
@@ -14,6 +15,7 @@ TfrmProgress1::TfrmProgress1(QWidget* owner)
     setupUi(this);
     // A small caption bar without any buttons; with an owner it stays a window of its own.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    RequestBareCaption(*this);
     setFixedSize(251, 118);
     // Position stays poScreenCenter: each run makes a new window, so every run's window opens centred.
     SetFont(this, PGothic, 12);
@@ -36,6 +38,23 @@ void TfrmProgress1::FormCreate()
 void TfrmProgress1::FormDestroy()
 {
     Screen->SetCursor(SavedCursor);
+}
+
+void TfrmProgress1::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A minimise (of this window or of its owner, which takes it along) never leaves the run
+    // without a visible 中止: the window comes straight back.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && (windowState() & Qt::WindowMinimized)) {
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+                    activateWindow();
+                }
+            },
+            Qt::QueuedConnection);
 }
 
 void TfrmProgress1::closeEvent(QCloseEvent* event)

@@ -25,6 +25,7 @@ public:
     TCursor SavedCursor = crDefault;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,10 +1,12 @@
 #include "platform/application.h"
 
+#include "platform/form_position.h"
 #include "platform/help_viewer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -120,10 +122,44 @@ void TApplication::HandleException()
     }
 }
 
+namespace {
+
+// The plain notice, centred on the screen with its real frame, as the form library centres.
+class Notice : public QMessageBox, public FormBounds {
+public:
+    Notice(const QString& caption, const QString& text)
+        : QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok)
+        , FormBounds(static_cast<QWidget&>(*this))
+    {
+        // Wide enough that a window manager shows the whole caption beside its icon and buttons.
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int width = metrics.horizontalAdvance(caption) + 8 * metrics.height();
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        Showing();
+    }
+
+    bool event(QEvent* event) override
+    {
+        Framing(*event);
+        return QMessageBox::event(event);
+    }
+};
+
+} // namespace
+
 void ShowMessage(const QString& text)
 {
-    QMessageBox box(
-        QMessageBox::NoIcon, Application ? Application->Title() : QString(), text, QMessageBox::Ok);
+    Notice box(Application ? Application->Title() : QString(), text);
     box.exec();
 }
 
