@@ -10,6 +10,26 @@ NOTICE='veldanox-edit'
 
 config_state() { (cd "$XDG_CONFIG_HOME" && find . -type f -exec md5sum {} + | sort); }
 
+SCREEN=($(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'))
+# Whether the frame of window $1 is centred on the screen, to a pixel.
+centred() {
+    local g
+    g=($(x_frame_geometry "$1")) || return 1
+    local dx=$((2 * g[0] + g[2] - SCREEN[0])) dy=$((2 * g[1] + g[3] - SCREEN[1]))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+
+# How wide the caption text is that the window manager draws on window $1 (white on its active
+# title bar); a caption cut short for want of room is drawn narrower, with an ellipsis.
+caption_width() {
+    local g top
+    x_activate "$1"
+    g=($(x_frame_geometry "$1"))
+    top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//' | cut -d, -f3 | tr -d ' ')
+    import -window root -crop "${g[2]}x$((top - 6))+${g[0]}+$((g[1] + 3))" +repage "$X_WORK/caption-$1.png"
+    convert "$X_WORK/caption-$1.png" -colorspace Gray -threshold 97% -trim -format '%w' info:
+}
+
 log "first instance"
 x_start_app first
 main_window=$(x_window "$first" "$MAIN")
@@ -19,6 +39,18 @@ before=$(config_state)
 x_start_app second
 notice=$(x_window "$second" "$NOTICE")
 x_shot "$notice" "$X_WORK/notice.png"
+x_until "the notice centred on the screen" centred "$notice"
+# The same caption on a window with room to spare.
+xmessage -title "$NOTICE" -geometry 600x80+10+10 reference >/dev/null 2>&1 &
+X_PIDS+=($!)
+reference_pid=$!
+x_until "the reference window" sh -c "xdotool search --onlyvisible --name '^$NOTICE\$' | grep -qv '^$notice\$'"
+reference=$(xdotool search --onlyvisible --name "^$NOTICE\$" | grep -v "^$notice\$" | head -n 1)
+whole=$(caption_width "$reference")
+shown=$(caption_width "$notice")
+log "caption text: $shown px on the notice, $whole px with room to spare"
+[ "$shown" = "$whole" ] || fail "the notice's caption is cut short ($shown px of $whole)"
+kill "$reference_pid"
 [ "$(x_count "$second" "$MAIN")" = 0 ] || fail "the refused instance opened a main window"
 x_key "$notice" Return
 x_wait_exit "$second" code
