@@ -137,11 +137,13 @@ x_start_app() {
 }
 
 # Prints the id of the visible window of process $1 whose whole title is $2 (a regex), waiting for it.
+# A window of the process that vanishes while xdotool looks at it fails that search: look again.
 x_window() {
-    local pid=$1 title=$2 id
-    id=$(timeout "$X_TIMEOUT" xdotool search --all --sync --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n 1) \
-        || fail "no window \"$title\" of pid $pid within ${X_TIMEOUT}s"
-    [ -n "$id" ] || fail "no window \"$title\" of pid $pid"
+    local pid=$1 title=$2 id= deadline=$((SECONDS + X_TIMEOUT))
+    until id=$(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window \"$title\" of pid $pid within ${X_TIMEOUT}s"
+        sleep 0.1
+    done
     echo "$id"
 }
 

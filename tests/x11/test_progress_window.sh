@@ -63,9 +63,12 @@ answer_outcome() {
     x_window_gone "$app" "$OUTCOME"
 }
 
-# Whether the outcome picture $1 shows the same message as the aborted run's picture.
+# Whether the outcome picture $1 shows the same message as the aborted run's picture: caption,
+# icon and text, above the OK button, which the mouse may be over.
 is_aborted() {
-    [ "$(compare -metric AE "$X_WORK/aborted.png" "$1" null: 2>&1 || true)" = 0 ]
+    convert "$X_WORK/aborted.png" -crop x60+0+0 +repage "$X_WORK/message-aborted.png"
+    convert "$1" -crop x60+0+0 +repage "$X_WORK/message.png"
+    [ "$(compare -metric AE "$X_WORK/message-aborted.png" "$X_WORK/message.png" null: 2>&1 || true)" = 0 ]
 }
 
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
