@@ -1,107 +1,110 @@
-// The scan with the hooks the run uses, against memrchr over the same 64 MiB.
+// The scan with the hooks the run uses, against memrchr over the same image, at each size
+// given with --sizes (MiB; default 1, 20 and 256). An image that fits the cache stays hot from
+// one iteration to the next, a larger one comes from memory.
+#include "bench_support.h"
+#include "record/find_last_pair.h"
 #include "record/poll_pacer.h"
 #include "record/record_scan.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t imageSize = 64 << 20;
 // Never in the image, so memrchr has to read all of it.
 constexpr std::uint8_t absent = 0xFF;
 constexpr std::uint8_t hpKey = 0x2C;
 constexpr std::uint8_t maxHpKey = 0x01;
 
-std::vector<std::uint8_t>& image()
+std::map<int, std::vector<std::uint8_t>> images;
+
+std::vector<std::uint8_t>& image(int mib)
 {
-    static std::vector<std::uint8_t> bytes = [] {
-        std::vector<std::uint8_t> b(imageSize);
-        std::mt19937_64 random(20261220);
-        std::uniform_int_distribution<int> value(0, absent - 1);
-        for (auto& byte : b)
-            byte = static_cast<std::uint8_t>(value(random));
-        return b;
-    }();
+    auto& bytes = images[mib];
+    if (bytes.empty()) {
+        bytes.resize(std::size_t(mib) << 20);
+        FillImage(bytes.data(), bytes.size(), 20261220);
+    }
     return bytes;
 }
 
-void BM_Memrchr(benchmark::State& state)
+double seconds(std::chrono::steady_clock::duration d)
 {
-    auto& bytes = image();
-    for (auto _ : state) {
-        const void* found = memrchr(bytes.data(), absent, bytes.size());
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+    return std::chrono::duration<double>(d).count();
 }
 
-void BM_RecordScan(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    auto& bytes = image();
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The scan with the run's settings (a poll about every 2 ms, the progress hook only on a
+// change, every candidate skipped), each time right beside memrchr over the same image, so
+// that a busy neighbour slows both: the ratio is the median of those pairs.
+void Scan(benchmark::State& state, int mib, PairSearch search)
+{
+    auto& bytes = image(mib);
     std::int64_t candidates = 0;
     std::int64_t polls = 0;
-    std::vector<int> shown;
+    std::int64_t percentages = 0;
+    std::vector<double> scanTimes, memrchrTimes, ratios;
     for (auto _ : state) {
-        ScanFlags flags;
-        PollPacer pacer(std::chrono::milliseconds(2));
-        shown.clear();
-        ScanHooks hooks;
-        hooks.candidate = [&](std::int32_t) { ++candidates; }; // skipped
-        hooks.poll = [&](std::int32_t offset) {
-            ++polls;
-            return pacer.Next(offset);
+        const auto anchor = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(memrchr(bytes.data(), absent, bytes.size()));
+            return seconds(std::chrono::steady_clock::now() - start);
         };
-        hooks.progress = [&](int percent) { shown.push_back(percent); };
-        hooks.progressOnChange = true;
-        const ScanEnd end = RecordScan(bytes, hpKey, maxHpKey, flags, hooks);
-        benchmark::DoNotOptimize(end);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
-    state.counters["candidates"] = double(candidates) / double(state.iterations());
-    state.counters["polls"] = double(polls) / double(state.iterations());
-    state.counters["percentages"] = double(shown.size());
-}
+        // Each goes first every other time, so neither always finds the cache warmed by the other.
+        const bool anchorFirst = scanTimes.size() % 2 == 0;
+        const double before = anchorFirst ? anchor() : 0;
 
-// No candidate at all: every poll comes from the pacer's budget.
-void BM_RecordScanNoCandidates(benchmark::State& state)
-{
-    auto& bytes = image();
-    std::int64_t polls = 0;
-    std::chrono::nanoseconds longestGap {};
-    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         ScanFlags flags;
         PollPacer pacer(std::chrono::milliseconds(2));
-        auto last = std::chrono::steady_clock::now();
         ScanHooks hooks;
+        hooks.candidate = [&](std::int32_t) { ++candidates; };
         hooks.poll = [&](std::int32_t offset) {
             ++polls;
-            const auto now = std::chrono::steady_clock::now();
-            longestGap = std::max(longestGap, std::chrono::nanoseconds(now - last));
-            last = now;
             return pacer.Next(offset);
         };
-        hooks.progress = [](int percent) { benchmark::DoNotOptimize(percent); };
+        hooks.progress = [&](int percent) {
+            ++percentages;
+            benchmark::DoNotOptimize(percent);
+        };
         hooks.progressOnChange = true;
-        const ScanEnd end = RecordScan(bytes, absent, absent, flags, hooks);
+        const ScanEnd end = RecordScan(bytes, hpKey, maxHpKey, flags, hooks, search);
         benchmark::DoNotOptimize(end);
+        const double scan = seconds(std::chrono::steady_clock::now() - start);
+
+        const double limit = anchorFirst ? before : anchor();
+        state.SetIterationTime(scan);
+        scanTimes.push_back(scan);
+        memrchrTimes.push_back(limit);
+        ratios.push_back(limit / scan);
     }
+    const double n = double(state.iterations());
+    const double size = double(bytes.size());
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
-    state.counters["polls"] = double(polls) / double(state.iterations());
-    state.counters["longest_gap_ms"] = double(longestGap.count()) / 1e6;
+    state.counters["candidates"] = double(candidates) / n;
+    state.counters["polls"] = double(polls) / n;
+    state.counters["percentages"] = double(percentages) / n;
+    state.counters["scan_GBps"] = size / median(scanTimes) / 1e9;
+    state.counters["memrchr_GBps"] = size / median(memrchrTimes) / 1e9;
+    state.counters["scan_per_memrchr"] = median(ratios);
 }
 
 // The plain form: every hook at every offset.
-void BM_RecordScanExact(benchmark::State& state)
+void ScanExact(benchmark::State& state, int mib)
 {
-    auto& bytes = image();
+    auto& bytes = image(mib);
     for (auto _ : state) {
         ScanFlags flags;
         int last = -1;
@@ -116,51 +119,64 @@ void BM_RecordScanExact(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 
-BENCHMARK(BM_Memrchr)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordScanNoCandidates)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordScanExact)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Keeps each benchmark's best throughput for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter()
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
+const char* searchName(PairSearch search)
+{
+    switch (search) {
+    case PairSearch::Plain: return "plain";
+    case PairSearch::Sse2: return "sse2";
+    case PairSearch::Avx2: return "avx2";
     }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end())
-                continue;
-            double& best = throughput[run.run_name.function_name];
-            best = std::max(best, double(it->second));
-        }
-    }
-    std::map<std::string, double> throughput;
-};
+    return "?";
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    image();
+    const std::vector<int> sizes = TakeSizes(argc, argv, { 1, 20, 256 });
+    const PairSearch best = BestPairSearch();
+    for (const int mib : sizes) {
+        image(mib);
+        benchmark::RegisterBenchmark(("scan/" + MiB(mib)).c_str(), Scan, mib, best)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        if (best != PairSearch::Sse2 && PairSearchRuns(PairSearch::Sse2))
+            benchmark::RegisterBenchmark(("scan_sse2/" + MiB(mib)).c_str(), Scan, mib, PairSearch::Sse2)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+    }
+    // Slow by nature: at the smallest size only.
+    const int smallest = *std::min_element(sizes.begin(), sizes.end());
+    benchmark::RegisterBenchmark(("scan_exact/" + MiB(smallest)).c_str(), ScanExact, smallest)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double scan = reporter.throughput["BM_RecordScan"];
-    const double limit = reporter.throughput["BM_Memrchr"];
-    if (scan <= 0 || limit <= 0)
-        return 0;
-    std::printf("scan: %.2f GB/s, memrchr: %.2f GB/s\n", scan / 1e9, limit / 1e9);
-    std::printf("scan/memrchr: %.2f\n", scan / limit);
+
+    // Medians over the repetitions.
+    double lowest = 0;
+    bool any = false;
+    std::printf("scan by %s; medians of %s:\n", searchName(best), "the repetitions");
+    for (const int mib : sizes) {
+        const std::string scan = "scan/" + MiB(mib) + "/manual_time";
+        const double ratio = reporter.Median(scan, "scan_per_memrchr");
+        if (ratio <= 0)
+            continue;
+        std::printf("%5d MiB: scan %6.2f GB/s, memrchr %6.2f GB/s, scan/memrchr %.2f", mib,
+            reporter.Median(scan, "scan_GBps"), reporter.Median(scan, "memrchr_GBps"), ratio);
+        if (const double sse2 = reporter.Median("scan_sse2/" + MiB(mib) + "/manual_time", "scan_per_memrchr");
+            sse2 > 0)
+            std::printf(" (sse2 %.2f)", sse2);
+        std::printf("\n");
+        lowest = any ? std::min(lowest, ratio) : ratio;
+        any = true;
+    }
+    if (any)
+        std::printf("scan/memrchr: %.2f\n", lowest);
     return 0;
 }

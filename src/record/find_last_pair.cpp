@@ -22,9 +22,6 @@ std::int32_t findLastPairPlain(
 
 #if defined(VELDANOX_X86_VECTORS)
 
-// Far enough below the walk that the bytes are in the cache when it gets there.
-constexpr std::int32_t prefetchAhead = 2048;
-
 // The vector operations of the block search; each match is a byte of all ones.
 #    define VELDANOX_SSE2 __attribute__((target("sse2"), always_inline)) static inline
 struct Sse2 {
@@ -45,15 +42,9 @@ struct Sse2 {
         return Hits(_mm_loadu_si128(reinterpret_cast<const V*>(p)),
             _mm_loadu_si128(reinterpret_cast<const V*>(p + 2)), a, c);
     }
-    VELDANOX_SSE2 bool Any(V h0, V h1, V h2, V h3)
-    {
-        return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0;
-    }
+    VELDANOX_SSE2 V Or(V x, V y) { return _mm_or_si128(x, y); }
+    VELDANOX_SSE2 bool Any(V x, V y) { return _mm_movemask_epi8(_mm_or_si128(x, y)) != 0; }
     VELDANOX_SSE2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm_movemask_epi8(h)); }
-    VELDANOX_SSE2 void Prefetch(const std::uint8_t* p)
-    {
-        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
-    }
 };
 
 #    define VELDANOX_AVX2 __attribute__((target("avx2"), always_inline)) static inline
@@ -75,16 +66,13 @@ struct Avx2 {
         return Hits(_mm256_loadu_si256(reinterpret_cast<const V*>(p)),
             _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
     }
-    VELDANOX_AVX2 bool Any(V h0, V h1, V h2, V h3)
+    VELDANOX_AVX2 V Or(V x, V y) { return _mm256_or_si256(x, y); }
+    VELDANOX_AVX2 bool Any(V x, V y)
     {
-        const V any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+        const V any = _mm256_or_si256(x, y);
         return !_mm256_testz_si256(any, any);
     }
     VELDANOX_AVX2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(h)); }
-    VELDANOX_AVX2 void Prefetch(const std::uint8_t* p)
-    {
-        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
-    }
 };
 
 #    define PAIR_TARGET __attribute__((target("sse2")))

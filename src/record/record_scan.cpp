@@ -64,11 +64,10 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
 
     std::int32_t i = size - 3;
     while (i > 0) {
-        // A silent stretch: offsets that need neither poll nor progress; only a candidate
-        // among them stops it.
+        // A silent stretch: offsets that need no poll; only a candidate among them stops it.
         if (pollFree > 0 && hooks.progressOnChange) {
             // Offset 1 is always polled, so a cancel request is seen before the scan runs out.
-            const std::int64_t low = std::max({ i - pollFree + 1, percentage.Below() + 2, std::int64_t(2) });
+            const std::int64_t low = std::max(i - pollFree + 1, std::int64_t(2));
             if (low <= i) {
                 const std::int32_t l = static_cast<std::int32_t>(low);
                 const std::int32_t found = l <= lastRecord
@@ -77,6 +76,12 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
                 const std::int32_t next = found >= 0 ? found : l - 1;
                 pollFree -= i - next;
                 i = next;
+                // The percentages that the cursor passed on the way, each once and in order.
+                while (percentage.Below() >= i) {
+                    reported = percentage.At(static_cast<std::int32_t>(percentage.Below()));
+                    if (hooks.progress)
+                        hooks.progress(reported);
+                }
                 if (found < 0)
                     continue;
             }

@@ -37,7 +37,8 @@ enum class ScanEnd { Aborted, Rewritten, Exhausted };
 //   only, so a flag set by a hook ends the scan at the next poll, which follows the candidate
 //   hook at once. A budget chosen by time is what PollPacer gives.
 // - progressOnChange true: progress is called only when the percentage differs from the one
-//   it last received (the first, 0, always), in the order of the exact sequence.
+//   it last received (the first, 0, always), in the order of the exact sequence; those that a
+//   stretch without polls passes come together at its end, before the hooks of its last offset.
 //
 // With those settings a scan calls each hook at the same offsets and with the same values
 // as the exact sequence would, minus the calls that the settings allow it to leave out. So
