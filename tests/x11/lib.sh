@@ -149,7 +149,8 @@ x_window() {
 
 # How many visible windows of process $1 have the title $2 now (no waiting).
 x_count() {
-    xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | wc -l
+    # xdotool fails when it finds nothing; that is a count of 0, not a failure of the script.
+    { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null || true; } | wc -l
 }
 
 # Waits until no visible window titled $2 of process $1 is left.

@@ -180,11 +180,11 @@ cmp -s "$BIG" "$X_WORK/theirs2.dat" || fail "the other program's bytes were over
 grep -q "veldanox-edit: $BIG: 読み込んだ後に他のプログラムが書き込みました" "$X_WORK"/app-*.log ||
     fail "no line on standard error naming the file and the cause"
 
-log "a 768 MiB save without candidates: the progress window is painted, and 中止 stops the run"
+log "a 2047 MiB save (the largest) without candidates: the progress window is painted, and 中止 stops the run"
 HUGE="$X_WORK/data3.dat"
 # Sparse, so no disk is used; reading it into memory and scanning it takes a few seconds, during
 # which the run dispatches nothing: a click on 中止 waits in the queue for the next cancel poll.
-truncate -s 768M "$HUGE"
+truncate -s 2047M "$HUGE"
 open_file "$main" "$HUGE"
 x_activate "$main"
 import -window root "$X_WORK/screen-before.png"
@@ -218,7 +218,7 @@ elif [ "$differ" != 0 ]; then
 fi
 x_key "$outcome" Return
 x_window_gone "$app" "$OUTCOME"
-[ "$(stat -c %s "$HUGE")" = $((768 * 1024 * 1024)) ] && [ "$(du -k "$HUGE" | cut -f1)" = 0 ] \
+[ "$(stat -c %s "$HUGE")" = $((2047 * 1024 * 1024)) ] && [ "$(du -k "$HUGE" | cut -f1)" = 0 ] \
     || fail "the cancelled run wrote to the file"
 rm -f "$HUGE"
 
