@@ -643,8 +643,8 @@ void tst_Unit8::statusShowsWholePathAsToolTip()
 {
     const QString path = dir.filePath(u"a/long/way/down/to/the/save/of/the/game/data1.dat"_s);
     chooseFile(path);
-    QCOMPARE(form->StatusPanel0->text(), path);
-    QCOMPARE(form->StatusPanel0->toolTip(), path);
+    QCOMPARE(form->StatusPanel0->text(), QDir::toNativeSeparators(path));
+    QCOMPARE(form->StatusPanel0->toolTip(), QDir::toNativeSeparators(path));
     whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     form->OpenO1->trigger();
     QCOMPARE(form->StatusPanel0->toolTip(), QString());
@@ -686,9 +686,9 @@ void tst_Unit8::dropChoosesFile()
     auto* data = new QMimeData;
     data->setUrls({ QUrl::fromLocalFile(path) });
     QVERIFY(drop(data));
-    QCOMPARE(form->OpenDialog1.FileName, path);
-    QCOMPARE(form->StatusPanel0->text(), path);
-    QCOMPARE(form->StatusPanel0->toolTip(), path);
+    QCOMPARE(form->OpenDialog1.FileName, QDir::toNativeSeparators(path));
+    QCOMPARE(form->StatusPanel0->text(), QDir::toNativeSeparators(path));
+    QCOMPARE(form->StatusPanel0->toolTip(), QDir::toNativeSeparators(path));
     // The dialog then opens where the dropped file lies.
     QCOMPARE(form->OpenDialog1.InitialFolder(), QFileInfo(path).absolutePath());
 }
@@ -718,8 +718,8 @@ void tst_Unit8::dropIgnored()
     if (!text.isEmpty())
         data->setText(text);
     QVERIFY(!drop(data));
-    QCOMPARE(form->OpenDialog1.FileName, chosen);
-    QCOMPARE(form->StatusPanel0->text(), chosen);
+    QCOMPARE(form->OpenDialog1.FileName, QDir::toNativeSeparators(chosen));
+    QCOMPARE(form->StatusPanel0->text(), QDir::toNativeSeparators(chosen));
 }
 
 QTEST_MAIN(tst_Unit8)

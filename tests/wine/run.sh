@@ -61,6 +61,7 @@ known=(
     "tst_progresspainter paintsAtMostOncePerFrame the Windows style animates progress bars, so they repaint on their own"
     "tst_progresspainter waitingPercentagePaintedWhenItsFrameComes the Windows style animates progress bars, so they repaint on their own"
     "tst_unit8 startState the Windows style's menu bar is one pixel taller than its size hint"
+    "tst_unit8 openOffersSavePlaces the places it checks are Linux folders (Steam's Proton prefixes under \$HOME)"
 )
 
 passed=0 failed=0 skipped=0 failed_suites=()
