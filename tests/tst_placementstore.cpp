@@ -67,6 +67,9 @@ private slots:
     void restore();
     void storeWritesOuterBounds();
     void closingWithoutMovingWritesTheSameAgain();
+    void offScreenRestoreRewritesNothing();
+    void sizeZero_data();
+    void sizeZero();
     void minimisedStoresNormalRectangle();
     void maximisedOpensNormalWithThatRectangle();
     void failedStoreIsReportedAndWindowCloses_data();
@@ -75,7 +78,7 @@ private slots:
     void editDialogOpensWhereThePreviousWasLeft();
 
 private:
-    void writeHive(const QByteArray& body);
+    void writeHive(const QByteArray& body, const QString& key = QStringLiteral("UNIT8"));
     std::unique_ptr<QTemporaryDir> config_;
     QSize designed_;
 };
@@ -107,14 +110,14 @@ void tst_PlacementStore::cleanup()
     Form8 = nullptr;
 }
 
-void tst_PlacementStore::writeHive(const QByteArray& body)
+void tst_PlacementStore::writeHive(const QByteArray& body, const QString& key)
 {
     QVERIFY(QDir().mkpath(config_->filePath(u"veldanox-edit"_s)));
     QFile file(TRegistry::HivePath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("Windows Registry Editor Version "
-               "5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
-        + body);
+               "5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\"
+        + key.toLatin1() + "]\r\n" + body);
 }
 
 void tst_PlacementStore::restore_data()
@@ -122,25 +125,33 @@ void tst_PlacementStore::restore_data()
     QTest::addColumn<QByteArray>("values");
     QTest::addColumn<QRect>("expected"); // an empty position means centred
     QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("restored"); // all four values were read
 
     const QByteArray top = "\"Top\"=dword:00000028\r\n"; // 40
     const QByteArray left = "\"Left\"=dword:0000001e\r\n"; // 30
     const QByteArray width = "\"Width\"=dword:0000012c\r\n"; // 300
     const QByteArray height = "\"Height\"=dword:000000fa\r\n"; // 250
     const QSize d = designed_;
-    QTest::newRow("no key") << QByteArray("-") << QRect(QPoint(), d) << true;
-    QTest::newRow("all four") << top + left + width + height << QRect(30, 40, 300, 250) << false;
-    QTest::newRow("order does not matter") << height + width + left + top << QRect(30, 40, 300, 250) << false;
-    QTest::newRow("only Top and Left") << top + left << QRect(QPoint(), d) << true;
-    QTest::newRow("Height missing") << top + left + width << QRect(QPoint(), QSize(300, d.height())) << true;
+    QTest::newRow("no key") << QByteArray("-") << QRect(QPoint(), d) << true << false;
+    QTest::newRow("all four") << top + left + width + height << QRect(30, 40, 300, 250) << false << true;
+    QTest::newRow("order does not matter")
+        << height + width + left + top << QRect(30, 40, 300, 250) << false << true;
+    QTest::newRow("only Top and Left") << top + left << QRect(QPoint(), d) << true << false;
+    QTest::newRow("Height missing") << top + left + width << QRect(QPoint(), QSize(300, d.height())) << true
+                                    << false;
     QTest::newRow("Left is text") << top + "\"Left\"=\"30\"\r\n" + width + height << QRect(QPoint(), d)
-                                  << true;
-    QTest::newRow("Width of 8 bytes")
-        << top + left + "\"Width\"=hex(b):2c,01,00,00,00,00,00,00\r\n" + height << QRect(QPoint(), d) << true;
+                                  << true << false;
+    QTest::newRow("Width of 8 bytes") << top + left + "\"Width\"=hex(b):2c,01,00,00,00,00,00,00\r\n" + height
+                                      << QRect(QPoint(), d) << true << false;
     QTest::newRow("Height as raw bytes") << top + left + width + "\"Height\"=hex:fa,00,00,00\r\n"
-                                         << QRect(QPoint(), QSize(300, d.height())) << true;
+                                         << QRect(QPoint(), QSize(300, d.height())) << true << false;
+    // No part of it on any screen (a monitor that is gone): centred with its size.
     QTest::newRow("Left -5000") << top + "\"Left\"=dword:ffffec78\r\n" + width + height
-                                << QRect(-5000, 40, 300, 250) << false;
+                                << QRect(QPoint(), QSize(300, 250)) << true << true;
+    QTest::newRow("Top 100000") << "\"Top\"=dword:000186a0\r\n" + left + width + height
+                                << QRect(QPoint(), QSize(300, 250)) << true << true;
+    QTest::newRow("Left -299: one column on the screen")
+        << top + "\"Left\"=dword:fffffed5\r\n" + width + height << QRect(-299, 40, 300, 250) << false << true;
 }
 
 void tst_PlacementStore::restore()
@@ -148,11 +159,12 @@ void tst_PlacementStore::restore()
     QFETCH(QByteArray, values);
     QFETCH(QRect, expected);
     QFETCH(bool, centred);
+    QFETCH(bool, restored);
     if (values != "-")
         writeHive(values);
 
     TForm8 form;
-    QCOMPARE(form.Position, centred ? poScreenCenter : poDesigned);
+    QCOMPARE(form.Position, restored ? poDesigned : poScreenCenter);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (centred)
@@ -177,7 +189,7 @@ void tst_PlacementStore::storeWritesOuterBounds()
 
 void tst_PlacementStore::closingWithoutMovingWritesTheSameAgain()
 {
-    writeHive("\"Top\"=dword:00000028\r\n\"Left\"=dword:ffffec78\r\n\"Width\"=dword:0000012c\r\n"
+    writeHive("\"Top\"=dword:00000028\r\n\"Left\"=dword:fffffed5\r\n\"Width\"=dword:0000012c\r\n"
               "\"Height\"=dword:000000fa\r\n");
     {
         TForm8 form;
@@ -186,7 +198,80 @@ void tst_PlacementStore::closingWithoutMovingWritesTheSameAgain()
         form.close(); // FormClose
         QVERIFY(!form.isVisible());
     }
-    QCOMPARE(readPlacement(keyUnit8), QRect(-5000, 40, 300, 250));
+    QCOMPARE(readPlacement(keyUnit8), QRect(-299, 40, 300, 250));
+}
+
+void tst_PlacementStore::offScreenRestoreRewritesNothing()
+{
+    writeHive("\"Top\"=dword:00000028\r\n\"Left\"=dword:ffffec78\r\n\"Width\"=dword:0000012c\r\n"
+              "\"Height\"=dword:000000fa\r\n");
+    QFile hive(TRegistry::HivePath());
+    QVERIFY(hive.open(QIODevice::ReadOnly));
+    const QByteArray before = hive.readAll();
+    hive.close();
+    TForm8 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), QRect(centredFor(QSize(300, 250)), QSize(300, 250)));
+    QVERIFY(hive.open(QIODevice::ReadOnly));
+    QCOMPARE(hive.readAll(), before);
+    hive.close();
+    // Where the window is when it closes is what the close stores, as always.
+    form.close();
+    QCOMPARE(readPlacement(keyUnit8), QRect(centredFor(QSize(300, 250)), QSize(300, 250)));
+}
+
+void tst_PlacementStore::sizeZero_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("values");
+
+    const QByteArray place = "\"Top\"=dword:00000028\r\n\"Left\"=dword:0000001e\r\n"; // 40, 30
+    const QByteArray width = "\"Width\"=dword:0000012c\r\n"; // 300
+    const QByteArray height = "\"Height\"=dword:000000fa\r\n"; // 250
+    const QByteArray noWidth = "\"Width\"=dword:00000000\r\n";
+    const QByteArray noHeight = "\"Height\"=dword:00000000\r\n";
+    QTest::newRow("main window, Height 0") << u"UNIT8"_s << place + width + noHeight;
+    QTest::newRow("main window, Width 0") << u"UNIT8"_s << place + noWidth + height;
+    QTest::newRow("main window, both 0") << u"UNIT8"_s << place + noWidth + noHeight;
+    QTest::newRow("About box, both 0") << u"Aboutman"_s << place + noWidth + noHeight;
+}
+
+void tst_PlacementStore::sizeZero()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, values);
+    writeHive(values, key);
+
+    // Shown, at the stored place, as small as the window allows.
+    const auto check = [](QWidget* window) {
+        QVERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->frameGeometry().topLeft(), QPoint(30, 40));
+        QVERIFY(!window->geometry().isEmpty());
+        const QSize smallest = window->minimumSize().expandedTo(QSize(1, 1));
+        if (window->frameGeometry().width() != 300)
+            QCOMPARE(window->width(), smallest.width());
+        if (window->frameGeometry().height() != 250)
+            QCOMPARE(window->height(), smallest.height());
+    };
+    if (key == u"UNIT8"_s) {
+        TForm8 form;
+        form.show();
+        check(&form);
+        return;
+    }
+    TfrmAboutMan box(nullptr);
+    bool shown = false;
+    const QPointer<QTimer> watch = whenModal([&](QWidget* modal) {
+        check(modal);
+        shown = true;
+        modal->close();
+    });
+    QTimer::singleShot(3000, &box, [&box] { box.done(0); }); // a box that never shows still ends
+    box.exec();
+    delete watch;
+    QVERIFY(shown);
 }
 
 void tst_PlacementStore::minimisedStoresNormalRectangle()

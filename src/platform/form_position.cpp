@@ -25,11 +25,15 @@ QMargins FormBounds::expectedFrame() const
 
 void FormBounds::resizeClient(QSize client)
 {
+    // A window with no inside is never mapped: a stored size of 0 gets the smallest one there is.
+    client = client.expandedTo(QSize(1, 1));
     // A window the user may not resize keeps a fixed size; the program still sets it.
-    if (window_.minimumSize() == window_.maximumSize())
+    if (window_.minimumSize() == window_.maximumSize()) {
         window_.setFixedSize(client);
-    else
-        window_.resize(client);
+        return;
+    }
+    // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
+    window_.resize(client.expandedTo(window_.minimumSizeHint()));
 }
 
 void FormBounds::centre(QSize outer)
@@ -39,8 +43,23 @@ void FormBounds::centre(QSize outer)
         std::max(0, (screen.height() - outer.height()) / 2));
 }
 
+bool FormBounds::offEveryScreen() const
+{
+    const QMargins expected = expectedFrame();
+    const QSize outer(pendingWidth_.value_or(window_.width() + expected.left() + expected.right()),
+        pendingHeight_.value_or(window_.height() + expected.top() + expected.bottom()));
+    const QRect bounds(window_.pos(), outer.expandedTo(QSize(1, 1)));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::none_of(screens.begin(), screens.end(),
+        [&](const QScreen* screen) { return screen->geometry().intersects(bounds); });
+}
+
 void FormBounds::Showing()
 {
+    // A window placed where no screen shows any of it (a monitor that is gone) would leave the
+    // user nothing to use: it comes up centred instead, with its size.
+    if (Position == poDesigned && offEveryScreen())
+        Position = poScreenCenter;
     if (Position != poScreenCenter)
         return;
     const QMargins expected = expectedFrame();

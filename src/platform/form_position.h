@@ -48,6 +48,7 @@ protected:
 
 private:
     QMargins frame() const;
+    bool offEveryScreen() const;
     QMargins expectedFrame() const;
     void resizeClient(QSize client);
     void centre(QSize outer);

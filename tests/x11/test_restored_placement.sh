@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Stored placements that would leave nothing to use, on a real window manager: a size of 0 gives
+# the smallest window at the stored place (the About box is shown all the same), a window stored
+# where no screen is comes up centred with its size, a partly visible one stays where it was.
+# Usage: test_restored_placement.sh path/to/veldanox-edit
+source "$(dirname "$0")/lib.sh"
+x_setup "$1"
+
+MAIN='検索画面'
+ABOUT='About\.\.\.'
+HIVE="$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg"
+mkdir -p "$(dirname "$HIVE")"
+SCREEN=($(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'))
+
+# Writes the hive with one key per "name top left width height" argument.
+write_hive() {
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n'
+        local key
+        for key in "$@"; do
+            set -- $key
+            printf '\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\%s]\r\n' "$1"
+            printf '"Top"=dword:%08x\r\n"Left"=dword:%08x\r\n"Width"=dword:%08x\r\n"Height"=dword:%08x\r\n' \
+                $(($2 & 0xffffffff)) $(($3 & 0xffffffff)) $(($4 & 0xffffffff)) $(($5 & 0xffffffff))
+        done
+    } >"$HIVE"
+}
+
+# Waits until the frame of window $1 is "x y width height" as given by $2 (a pattern).
+frame_is() {
+    local deadline=$((SECONDS + X_TIMEOUT)) g
+    until g=$(x_frame_geometry "$1") && [[ "$g" == $2 ]]; do
+        [ "$SECONDS" -lt "$deadline" ] || { soft_fail "window $1 has the frame $g, expected $2"; return 0; }
+        sleep 0.2
+    done
+    log "window $1: frame $g"
+}
+
+quit() {
+    x_key "$main" alt+F4
+    x_wait_exit "$app" code
+    [ "$code" = 0 ] || fail "the program ended with $code"
+}
+
+log "Height 0 and an About box of 0 x 0: the smallest windows, at their stored places"
+write_hive "UNIT8 100 200 247 0" "Aboutman 150 300 0 0"
+x_start_app app
+main=$(x_window "$app" "$MAIN")
+frame_is "$main" '200 100 247 *'
+g=($(x_frame_geometry "$main"))
+[ "${g[3]}" -gt 20 ] && [ "${g[3]}" -lt 100 ] || soft_fail "the main window is ${g[3]} px high, not its smallest height"
+x_shot "$main" "$X_WORK/main-height-0.png"
+x_key "$main" alt
+xdotool key --delay 150 Right Right Return
+about=$(x_window "$app" "$ABOUT")
+frame_is "$about" '300 150 *'
+xwininfo -id "$about" | grep -q 'Map State: IsViewable' || fail "the About box is not on the screen"
+x_key "$about" Return
+x_window_gone "$app" "$ABOUT"
+quit
+
+log "a main window stored with Left -5000 comes up centred with its stored size; nothing is rewritten"
+write_hive "UNIT8 100 -5000 300 250"
+before=$(md5sum <"$HIVE")
+x_start_app app
+main=$(x_window "$app" "$MAIN")
+frame_is "$main" "$(((SCREEN[0] - 300) / 2)) $(((SCREEN[1] - 250) / 2)) 300 250"
+[ "$(md5sum <"$HIVE")" = "$before" ] || fail "showing the window rewrote the stored placement"
+quit
+
+# (openbox itself keeps some 30 px of a window on the screen, so the check stays clear of that)
+log "a window partly on the screen stays exactly where it was stored"
+write_hive "UNIT8 100 -200 300 250"
+x_start_app app
+main=$(x_window "$app" "$MAIN")
+frame_is "$main" "-200 100 300 250"
+quit
+
+if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi
