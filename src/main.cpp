@@ -14,7 +14,8 @@ int main(int argc, char* argv[])
     WindowSystem::Started();
     TApplication application;
     Application = &application;
-    app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // Named with its suffix, so Qt need not open the MIME database to learn its format.
+    app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
     InstallFontSubstitutions();
     InstallPlatformTranslation();
 

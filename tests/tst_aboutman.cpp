@@ -74,7 +74,7 @@ void tst_AboutMan::initTestCase()
     static TApplication application;
     Application = &application;
     InstallFontSubstitutions();
-    QApplication::setWindowIcon(QIcon(u":/MAINICON"_s));
+    QApplication::setWindowIcon(QIcon(u":/MAINICON.png"_s));
 }
 
 void tst_AboutMan::init()
@@ -227,7 +227,7 @@ void tst_AboutMan::credits()
 
 void tst_AboutMan::iconIsTheWindowIcon()
 {
-    const QImage icon(u":/MAINICON"_s);
+    const QImage icon(u":/MAINICON.png"_s);
     QVERIFY(!icon.isNull());
     QVERIFY(icon.width() >= 32);
     TfrmAboutMan box(nullptr);

@@ -118,7 +118,7 @@ void tst_Application::helpDocument()
 void tst_Application::mainIcon()
 {
     // Rendered from the SVG by the build and compiled in under the resource name the platform loads.
-    const QIcon icon(u":/MAINICON"_s);
+    const QIcon icon(u":/MAINICON.png"_s);
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(256, 256) });
 }
