@@ -27,8 +27,10 @@ test: setup-test build format-check
 format-check: setup-test
 	@scripts/format-check
 
+# The sizes in MiB: make bench SIZES="1 20 200 1000"
+SIZES ?= 1 20 256
 bench: setup-test build
-	@scripts/bench $(BUILD)
+	@scripts/bench $(BUILD) $(SIZES)
 
 fuzz: setup-test
 	@scripts/fuzz long

@@ -1,6 +1,9 @@
-// The whole rewrite run through the real windows over a 20 MiB file with no candidate, from the
-// click on Start to the outcome message, beside memrchr over the same bytes and a plain read of
-// the file. The run's phases are timed from the events its windows receive.
+// The whole rewrite run through the real windows, from the click on Start to the outcome
+// message, over a file with no candidate at each size given with --sizes (MiB; default 1, 20
+// and 256; 20 always, for the ratio line), each run right beside the read it is held against:
+// the same file read into a block that is really fresh (mapped for it and unmapped after).
+// Warm: the file in the page cache. Cold: its pages dropped from the cache before each pair.
+#include "bench_support.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "platform/application.h"
@@ -11,23 +14,19 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <memory>
 #include <optional>
-#include <random>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,34 +34,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int64_t fileSize = 20 << 20;
-// The maximum HP key never occurs in the file, so no offset is a candidate and memrchr for it
-// has to read every byte.
+// The maximum HP key never occurs in the file, so no offset is a candidate.
 constexpr int hpEntry = 44;
 constexpr int maxHpEntry = 255;
-constexpr std::uint8_t absent = ScanKey(maxHpEntry);
 
 const QString notFound = QStringLiteral("書き換え箇所が見つかりませんでした。");
 
 QTemporaryDir* workDir = nullptr;
 TForm8* form = nullptr;
 
-std::vector<std::uint8_t>& bytes()
+QString filePath(int mib)
 {
-    static std::vector<std::uint8_t> b = [] {
-        std::vector<std::uint8_t> v(fileSize);
-        std::mt19937_64 random(20261221);
-        std::uniform_int_distribution<int> value(0, absent - 1);
-        for (auto& byte : v)
-            byte = static_cast<std::uint8_t>(value(random));
-        return v;
-    }();
-    return b;
-}
-
-QString filePath()
-{
-    return workDir->filePath(QStringLiteral("data1.dat"));
+    return workDir->filePath(QStringLiteral("data%1.dat").arg(mib));
 }
 
 double ms(Clock::duration d)
@@ -70,19 +53,71 @@ double ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The file's pages out of the page cache, so the next read comes from the disk.
+void dropFromCache(int mib)
+{
+    const int fd = ::open(QFile::encodeName(filePath(mib)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+std::map<int, std::vector<std::uint8_t>> keptBlocks;
+
+// open + read of the whole file into a block mapped for it, then unmapped: its page faults
+// and its release are paid every time. Or, for comparison, into one block kept from the first
+// time on, whose pages are there already.
+bool readFile(int mib, bool fresh)
+{
+    const std::size_t size = std::size_t(mib) << 20;
+    void* block = fresh ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                        : keptBlocks.try_emplace(mib, size, 1).first->second.data();
+    if (block == MAP_FAILED)
+        return false;
+    auto* target = static_cast<std::uint8_t*>(block);
+    const int fd = ::open(QFile::encodeName(filePath(mib)).constData(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < size) {
+        const ssize_t n = ::read(fd, target + done, size - done);
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    benchmark::DoNotOptimize(target);
+    benchmark::ClobberMemory();
+    if (fresh)
+        ::munmap(block, size);
+    return done == size;
+}
+
 // Timestamps of what the run's windows go through, seen by an application event filter.
 class RunWatch : public QObject {
 public:
-    std::optional<Clock::time_point> progressShown, firstPanelStep, panelAtEnd, progressHidden, boxShown;
+    std::optional<Clock::time_point> progressShown, lastPanelPaint, progressHidden, boxShown;
+    QString lastPanelText;
     int panelPaints = 0;
     int paints = 0;
-    int loopPasses = 0; // event loop passes from 1 % to 100 %: one per poll of the queue
+    int loopPasses = 0; // event loop passes while the progress window is up: one per poll
 
     RunWatch()
     {
         qApp->installEventFilter(this);
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this, [this] {
-            if (firstPanelStep && !panelAtEnd)
+            if (progressShown && !progressHidden)
                 ++loopPasses;
         });
     }
@@ -112,11 +147,8 @@ protected:
             ++paints;
             if (widget == frmProgress1->Panel1) {
                 ++panelPaints;
-                const QString text = frmProgress1->Panel1->text();
-                if (!firstPanelStep && text != QStringLiteral("0 %"))
-                    firstPanelStep = now;
-                if (text == QStringLiteral("100 %"))
-                    panelAtEnd = now;
+                lastPanelPaint = now;
+                lastPanelText = frmProgress1->Panel1->text();
             }
             break;
         default: break;
@@ -125,97 +157,95 @@ protected:
     }
 };
 
-void BM_RewriteRun(benchmark::State& state)
+// One run from the click on Start to the outcome message; its phases added to `phases`.
+std::optional<double> rewriteRun(int mib, std::map<std::string, double>& phases)
 {
-    form->OpenDialog1.FileName = filePath();
+    form->OpenDialog1.FileName = filePath(mib);
     form->MaskEdit1->SetText(QString::number(hpEntry));
     form->MaskEdit2->SetText(QString::number(maxHpEntry));
+    RunWatch watch;
+    std::optional<Clock::time_point> boxFound;
+    QString outcome;
+    // Answers the outcome message as a player would, once it is the active modal widget.
+    QTimer answer;
+    answer.setTimerType(Qt::PreciseTimer);
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxFound = Clock::now();
+        answer.stop();
+        outcome = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
 
+    const auto start = Clock::now();
+    form->Button1->click();
+
+    if (outcome != notFound || !watch.boxShown || !watch.progressShown || !watch.lastPanelPaint
+        || watch.lastPanelText != QStringLiteral("100 %") || !watch.progressHidden)
+        return std::nullopt;
+    phases["open_ms"] += ms(*watch.progressShown - start);
+    // Show and paint the window, allocate, read, scan, paint 100 %.
+    phases["read_scan_ms"] += ms(*watch.lastPanelPaint - *watch.progressShown);
+    phases["close_ms"] += ms(*watch.progressHidden - *watch.lastPanelPaint);
+    phases["box_ms"] += ms(*watch.boxShown - *watch.progressHidden);
+    phases["panel_paints"] += watch.panelPaints;
+    phases["paints"] += watch.paints;
+    phases["polls"] += watch.loopPasses;
+    return seconds(*watch.boxShown - start);
+}
+
+// Each run beside a fresh read of the same file, in turns; the ratio is the median of the pairs.
+void RunAndRead(benchmark::State& state, int mib, bool cold)
+{
     std::map<std::string, double> phases;
+    std::vector<double> runs, reads, keptReads, ratios;
     for (auto _ : state) {
-        RunWatch watch;
-        std::optional<Clock::time_point> boxFound;
-        QString outcome;
-        // Answers the outcome message as a player would, once it is the active modal widget.
-        QTimer answer;
-        answer.setTimerType(Qt::PreciseTimer);
-        answer.setInterval(1);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            boxFound = Clock::now();
-            answer.stop();
-            outcome = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
-        answer.start();
-
-        const auto start = Clock::now();
-        form->Button1->click();
-
-        if (outcome != notFound || !watch.boxShown || !watch.progressShown || !watch.firstPanelStep
-            || !watch.panelAtEnd || !watch.progressHidden) {
-            state.SkipWithError(("unexpected run: " + outcome.toStdString()).c_str());
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*watch.boxShown - start).count());
-        phases["open_ms"] += ms(*watch.progressShown - start);
-        // Show and paint the window, allocate, read, and scan the first 1 %.
-        phases["show_read_ms"] += ms(*watch.firstPanelStep - *watch.progressShown);
-        // The other 99 % of the scan with its 100 panel steps and its polls.
-        phases["scan_ms"] += ms(*watch.panelAtEnd - *watch.firstPanelStep);
-        phases["close_ms"] += ms(*watch.progressHidden - *watch.panelAtEnd);
-        phases["box_ms"] += ms(*watch.boxShown - *watch.progressHidden);
-        phases["found_after_ms"] += ms(*boxFound - *watch.boxShown);
-        phases["panel_paints"] += watch.panelPaints;
-        phases["paints"] += watch.paints;
-        phases["scan_polls"] += watch.loopPasses;
-    }
-    for (const auto& [name, total] : phases)
-        state.counters[name] = total / double(state.iterations());
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * fileSize);
-}
-
-void BM_Memrchr(benchmark::State& state)
-{
-    auto& b = bytes();
-    for (auto _ : state) {
-        const void* found = memrchr(b.data(), absent, b.size());
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * fileSize);
-}
-
-// open + read of the whole file, page cache warm; arg 1 reads into a fresh block each time as
-// the run does (its page faults included), arg 0 into one block kept across iterations.
-void BM_ReadFile(benchmark::State& state)
-{
-    const bool fresh = state.range(0) != 0;
-    const QByteArray path = QFile::encodeName(filePath());
-    std::unique_ptr<std::uint8_t[]> kept(new std::uint8_t[fileSize]);
-    std::memset(kept.get(), 0, fileSize);
-    for (auto _ : state) {
-        std::unique_ptr<std::uint8_t[]> block(fresh ? new std::uint8_t[fileSize] : nullptr);
-        std::uint8_t* target = fresh ? block.get() : kept.get();
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        std::int64_t done = 0;
-        while (fd >= 0 && done < fileSize) {
-            const ssize_t n = ::read(fd, target + done, std::size_t(fileSize - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (done != fileSize) {
+        const bool readFirst = runs.size() % 2 == 0;
+        double read = 0;
+        double keptRead = 0;
+        const auto timedRead = [&] {
+            bool whole = true;
+            for (const bool fresh : { true, false }) {
+                if (cold)
+                    dropFromCache(mib);
+                const auto start = Clock::now();
+                whole = readFile(mib, fresh) && whole;
+                (fresh ? read : keptRead) = seconds(Clock::now() - start);
+            }
+            return whole;
+        };
+        if (readFirst && !timedRead()) {
             state.SkipWithError("short read");
             break;
         }
-        benchmark::DoNotOptimize(target);
-        benchmark::ClobberMemory();
+        if (cold)
+            dropFromCache(mib);
+        const std::optional<double> run = rewriteRun(mib, phases);
+        if (!run) {
+            state.SkipWithError("unexpected run");
+            break;
+        }
+        if (!readFirst && !timedRead()) {
+            state.SkipWithError("short read");
+            break;
+        }
+        state.SetIterationTime(*run);
+        runs.push_back(*run);
+        reads.push_back(read);
+        keptReads.push_back(keptRead);
+        ratios.push_back(*run / read);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * fileSize);
+    for (const auto& [name, total] : phases)
+        state.counters[name] = total / double(state.iterations());
+    state.counters["run_ms"] = median(runs) * 1e3;
+    state.counters["read_ms"] = median(reads) * 1e3;
+    state.counters["read_kept_ms"] = median(keptReads) * 1e3;
+    state.counters["run_per_read"] = median(ratios);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * (std::int64_t(mib) << 20));
 }
 
 // What one poll of the queue costs while the progress window is up and nothing is queued.
@@ -234,8 +264,8 @@ void BM_IdlePoll(benchmark::State& state)
     frmProgress1 = nullptr;
 }
 
-// One step of the panel: the caption changes and the panel is painted at once.
-void BM_PanelStep(benchmark::State& state)
+// One paint of a new percentage: bar and panel together.
+void BM_PercentagePaint(benchmark::State& state)
 {
     TfrmProgress1 progress(form);
     frmProgress1 = &progress;
@@ -245,53 +275,30 @@ void BM_PanelStep(benchmark::State& state)
     int percent = 0;
     for (auto _ : state) {
         percent = (percent + 1) % 101;
-        progress.ProgressBar1->setValue(percent);
+        progress.ProgressBar1->SetPosition(percent);
         progress.Panel1->setText(QString::number(percent) + QStringLiteral(" %"));
-        progress.Panel1->repaint();
+        progress.RefreshProgress();
     }
     frmProgress1 = nullptr;
 }
 
-BENCHMARK(BM_RewriteRun)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memrchr)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdlePoll)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PanelStep)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's fastest run for the summary line.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter()
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            // Holds the manual time for a benchmark that uses it.
-            const double seconds = run.real_accumulated_time / double(run.iterations);
-            auto [it, added] = fastest.emplace(run.benchmark_name(), seconds);
-            if (!added)
-                it->second = std::min(it->second, seconds);
-        }
-    }
-    std::map<std::string, double> fastest;
-};
-
-bool writeFile()
+bool writeFile(int mib)
 {
-    QFile file(filePath());
-    const auto& b = bytes();
+    std::vector<std::uint8_t> bytes(std::size_t(mib) << 20);
+    FillImage(bytes.data(), bytes.size(), 20261221);
+    // The file must hold no candidate at all, or the run would stop at a dialog.
+    if (FindLastPair(bytes.data(), 0, std::int32_t(bytes.size()) - 3, ScanKey(maxHpEntry), ScanKey(hpEntry))
+        != -1)
+        return false;
+    QFile file(filePath(mib));
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(reinterpret_cast<const char*>(b.data()), qint64(b.size())) != qint64(b.size()))
+        || file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))
+            != qint64(bytes.size())
+        || !file.flush() || ::fsync(file.handle()) != 0)
         return false;
     file.close();
     // Warms the page cache.
-    return file.open(QIODevice::ReadOnly) && file.readAll().size() == qint64(b.size());
+    return file.open(QIODevice::ReadOnly) && file.readAll().size() == qint64(bytes.size());
 }
 
 } // namespace
@@ -306,6 +313,10 @@ void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int main(int argc, char** argv)
 {
+    std::vector<int> sizes = TakeSizes(argc, argv, { 1, 20, 256 });
+    if (std::find(sizes.begin(), sizes.end(), 20) == sizes.end())
+        sizes.push_back(20);
+
     // No display needed, and never the user's own settings.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
@@ -322,15 +333,11 @@ int main(int argc, char** argv)
     TApplication application;
     Application = &application;
 
-    // The file must hold no candidate at all, or the run would stop at a dialog.
-    auto& b = bytes();
-    if (FindLastPair(b.data(), 0, std::int32_t(b.size()) - 3, absent, ScanKey(hpEntry)) != -1) {
-        std::fprintf(stderr, "the benchmark file holds a candidate\n");
-        return 1;
-    }
-    if (!writeFile()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(filePath()));
-        return 1;
+    for (const int mib : sizes) {
+        if (!writeFile(mib)) {
+            std::fprintf(stderr, "cannot write %s without a candidate\n", qPrintable(filePath(mib)));
+            return 1;
+        }
     }
 
     TForm8 window;
@@ -338,22 +345,45 @@ int main(int argc, char** argv)
     window.show();
     QCoreApplication::processEvents();
 
+    for (const int mib : sizes) {
+        for (const bool cold : { false, true }) {
+            benchmark::RegisterBenchmark(
+                ("run_and_read/" + MiB(mib) + (cold ? "/cold" : "/warm")).c_str(), RunAndRead, mib, cold)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("idle_poll", BM_IdlePoll)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("percentage_paint", BM_PercentagePaint)->Unit(benchmark::kMicrosecond);
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    SummaryReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     form = nullptr;
 
-    const auto best = [&](const char* name) {
-        const auto it = reporter.fastest.find(name);
-        return it == reporter.fastest.end() ? 0.0 : it->second * 1e3;
-    };
-    const double run = best("BM_RewriteRun/manual_time");
-    if (run > 0)
-        std::printf(
-            "20 MiB run: %.2f ms, memrchr: %.2f ms, read: %.2f ms (fresh block), %.2f ms (kept block)\n", run,
-            best("BM_Memrchr"), best("BM_ReadFile/1"), best("BM_ReadFile/0"));
+    std::printf("run: click on Start to the outcome message; read: the file into a fresh block; medians of "
+                "the repetitions:\n");
+    double ratio20 = 0;
+    std::sort(sizes.begin(), sizes.end());
+    for (const int mib : sizes) {
+        std::printf("%5d MiB:", mib);
+        for (const bool cold : { false, true }) {
+            const std::string name = "run_and_read/" + MiB(mib) + (cold ? "/cold" : "/warm") + "/manual_time";
+            const double ratio = reporter.Median(name, "run_per_read");
+            if (ratio <= 0)
+                continue;
+            std::printf("  %s run %8.2f ms, read %8.2f ms (kept block %.2f ms), run/read %.2f",
+                cold ? "| cold:" : "warm:", reporter.Median(name, "run_ms"), reporter.Median(name, "read_ms"),
+                reporter.Median(name, "read_kept_ms"), ratio);
+            if (mib == 20 && !cold)
+                ratio20 = ratio;
+        }
+        std::printf("\n");
+    }
+    if (ratio20 > 0)
+        std::printf("run/read: %.2f\n", ratio20);
     return 0;
 }
