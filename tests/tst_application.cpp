@@ -1,5 +1,6 @@
 #include "modal.h"
 #include "platform/application.h"
+#include "widget_suite.h"
 
 #include <QDir>
 #include <QIcon>
@@ -38,8 +39,7 @@ private slots:
 
 void tst_Application::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
+    QVERIFY(initWidgetSuite());
 }
 
 void tst_Application::defaultTitle_data()

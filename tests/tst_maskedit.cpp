@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/mask_edit.h"
+#include "widget_suite.h"
 
 // A window with two number fields and a button, like the main window: no default button.
 class Window : public QWidget {
@@ -67,8 +68,7 @@ private:
 
 void tst_MaskEdit::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
+    QVERIFY(initWidgetSuite());
 }
 
 void tst_MaskEdit::init()

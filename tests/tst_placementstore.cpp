@@ -7,13 +7,13 @@
 #include "platform/form_position.h"
 #include "platform/registry.h"
 #include "settings/placement_store.h"
+#include "widget_suite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -79,17 +79,13 @@ private slots:
 
 private:
     void writeHive(const QByteArray& body, const QString& key = QStringLiteral("UNIT8"));
-    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<TemporaryConfig> config_;
     QSize designed_;
 };
 
 void tst_PlacementStore::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
-    InstallFontSubstitutions();
-    config_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+    QVERIFY(initWidgetSuite());
     // The designed outer size: the client area with the frame that showing adds.
     TForm8 form;
     form.show();
@@ -100,9 +96,8 @@ void tst_PlacementStore::initTestCase()
 
 void tst_PlacementStore::init()
 {
-    config_ = std::make_unique<QTemporaryDir>();
+    config_ = std::make_unique<TemporaryConfig>();
     QVERIFY(config_->isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
 }
 
 void tst_PlacementStore::cleanup()
@@ -337,7 +332,7 @@ void tst_PlacementStore::failedStoreIsReportedAndWindowCloses()
     whenModal([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             ++boxes;
-            seen = { box->text(), box->windowTitle(), box->icon(), int(box->standardButtons()) };
+            seen = SeenBox::Of(*box);
             box->button(QMessageBox::Ok)->click();
         }
     });

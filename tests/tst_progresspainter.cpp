@@ -2,6 +2,7 @@
 #include "forms/unit6.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "widget_suite.h"
 
 #include <QTest>
 #include <thread>
@@ -62,9 +63,7 @@ private:
 
 void tst_ProgressPainter::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
-    InstallFontSubstitutions();
+    QVERIFY(initWidgetSuite());
     owner = new QWidget;
     owner->show();
 }

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "test_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,14 +53,13 @@ private:
     void writeHive(const QByteArray& bytes);
     QByteArray readHive() const;
 
-    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<TemporaryConfig> config_;
 };
 
 void tst_Registry::init()
 {
-    config_ = std::make_unique<QTemporaryDir>();
+    config_ = std::make_unique<TemporaryConfig>();
     QVERIFY(config_->isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
 }
 
 void tst_Registry::writeHive(const QByteArray& bytes)

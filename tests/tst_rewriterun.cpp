@@ -5,7 +5,7 @@
 #include "platform/application.h"
 #include "platform/screen.h"
 #include "record/record_scan.h"
-#include "test_home.h"
+#include "widget_suite.h"
 
 #include <QProcess>
 #include <QProgressBar>
@@ -56,8 +56,6 @@ public:
         , file_(std::move(file))
     {
         qApp->installEventFilter(this);
-        connect(&timer_, &QTimer::timeout, this, &RunDriver::look);
-        timer_.start(2);
     }
     ~RunDriver() override { qApp->removeEventFilter(this); }
 
@@ -90,12 +88,8 @@ protected:
     }
 
 private:
-    void look()
+    void look(QWidget* modal)
     {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->property("answered").toBool())
-            return;
-        modal->setProperty("answered", true);
         if (auto* dialog = qobject_cast<TForm9*>(modal)) {
             QStringList texts;
             for (int i = 0; i < 7; ++i)
@@ -109,7 +103,7 @@ private:
             answer(dialog);
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             ++messages;
-            outcome = { box->text(), box->windowTitle(), box->icon(), int(box->standardButtons()) };
+            outcome = SeenBox::Of(*box);
             progressGoneAtOutcome = !frmProgress1 && !Form8->findChild<TfrmProgress1*>();
             fileFreeAtOutcome = file_.isEmpty() || !lockedByOther(file_);
             box->button(QMessageBox::Ok)->click();
@@ -118,7 +112,7 @@ private:
 
     QList<Answer> answers_;
     QString file_;
-    QTimer timer_;
+    ModalWatcher watcher_ { [this](QWidget* modal) { look(modal); }, nullptr, 2 };
 };
 
 } // namespace
@@ -164,9 +158,7 @@ private:
 
 void tst_RewriteRun::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
-    useTemporaryConfig();
+    QVERIFY(initWidgetSuite());
     QVERIFY(dir.isValid());
 }
 
@@ -265,39 +257,49 @@ void tst_RewriteRun::refusedBeforeAnyFileIsOpened()
         QCOMPARE(readFile(path), bytes);
 }
 
+// Turns the save written at `path` into one that the run cannot open; answers what to choose in
+// its place, empty when that could not be done. `holder` may keep a lock on it.
+using Obstacle = std::function<QString(const QString& path, QProcess& holder)>;
+
 void tst_RewriteRun::fileThatCannotBeOpened_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("locked by another process") << "locked";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("fifo") << "fifo";
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<bool>("bytesKept"); // whether the save itself is still there to compare
+
+    const auto readOnly = [](QFile::Permissions permissions) {
+        return Obstacle([permissions](const QString& path, QProcess&) {
+            return QFile(path).setPermissions(permissions) ? path : QString();
+        });
+    };
+    QTest::newRow("locked by another process") << Obstacle([](const QString& path, QProcess& holder) {
+        holder.start("flock", { path, "-c", "echo held; sleep 30" });
+        return holder.waitForReadyRead(10000) ? path : QString();
+    }) << true;
+    QTest::newRow("directory") << Obstacle([this](const QString&, QProcess&) {
+        const QString path = dir.filePath("data-folder.dat");
+        return QDir().mkpath(path) ? path : QString();
+    }) << false;
+    QTest::newRow("fifo") << Obstacle([this](const QString&, QProcess&) {
+        const QString path = dir.filePath("data-fifo.dat");
+        QFile::remove(path);
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+    }) << false;
     // Read-only whoever runs the program, root included.
-    QTest::newRow("read-only file") << "readonly";
-    QTest::newRow("read-only for everyone (chmod 444)") << "readonly for all";
+    QTest::newRow("read-only file") << readOnly(QFile::ReadOwner) << true;
+    QTest::newRow("read-only for everyone (chmod 444)")
+        << readOnly(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) << true;
 }
 
 void tst_RewriteRun::fileThatCannotBeOpened()
 {
-    QFETCH(QString, kind);
+    QFETCH(Obstacle, obstacle);
+    QFETCH(bool, bytesKept);
 
     const QByteArray bytes = QByteArray(40, 0) + unit + QByteArray(40, 0);
-    QString path = writeFile(bytes);
+    const QString written = writeFile(bytes);
     QProcess holder;
-    if (kind == "locked") {
-        holder.start("flock", { path, "-c", "echo held; sleep 30" });
-        QVERIFY(holder.waitForReadyRead(10000));
-    } else if (kind == "directory") {
-        path = dir.filePath("data-folder.dat");
-        QVERIFY(QDir().mkpath(path));
-    } else if (kind == "fifo") {
-        path = dir.filePath("data-fifo.dat");
-        QFile::remove(path);
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else if (kind == "readonly") {
-        QFile(path).setPermissions(QFile::ReadOwner);
-    } else if (kind == "readonly for all") {
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
+    const QString path = obstacle(written, holder);
+    QVERIFY(!path.isEmpty());
 
     prepare(path, "100", "300");
     RunDriver driver({});
@@ -306,11 +308,11 @@ void tst_RewriteRun::fileThatCannotBeOpened()
     QCOMPARE(driver.messages, 1);
     QVERIFY(!driver.progressShown);
     QVERIFY(driver.shown.isEmpty());
-    if (kind == "locked") {
+    if (holder.state() != QProcess::NotRunning) {
         holder.kill();
         holder.waitForFinished();
     }
-    if (kind == "locked" || kind.startsWith("readonly"))
+    if (bytesKept)
         QCOMPARE(readFile(path), bytes);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/mask_edit.h"
 #include "platform/open_dialog.h"
 #include "platform/translation.h"
+#include "widget_suite.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,8 +32,7 @@ private:
 
 void tst_Translation::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
+    QVERIFY(initWidgetSuite());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(InstallPlatformTranslation());
     QVERIFY(InstallPlatformTranslation()); // a second call changes nothing

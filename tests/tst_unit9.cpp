@@ -2,12 +2,11 @@
 #include "forms/unit9.h"
 #include "group_frame.h"
 #include "modal.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
 #include "platform/mask_edit.h"
 #include "platform/registry.h"
 #include "platform/screen.h"
 #include "settings/placement_store.h"
+#include "widget_suite.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -15,29 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-// Answers every message box that comes up while it lives and keeps what each one showed.
-class BoxWatcher {
-public:
-    BoxWatcher()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen.append({ box->text(), box->windowTitle(), box->icon(), int(box->standardButtons()) });
-            box->button(QMessageBox::Ok)->click();
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QList<SeenBox> seen;
-};
 
 class tst_Unit9 : public QObject {
     Q_OBJECT
@@ -81,7 +60,6 @@ private:
     void enterField(TMaskEdit* field);
     void typeInto(TMaskEdit* field, const QString& keys);
 
-    QTemporaryDir config;
     QWidget* owner = nullptr;
     TForm9* dialog = nullptr;
 };
@@ -95,12 +73,8 @@ const QStringList candidate = { "120", "999", "120", "300", "7", "0", "16" };
 
 void tst_Unit9::initTestCase()
 {
-    // The placement store's hive lives here, wherever the suite is started from.
-    QVERIFY(config.isValid());
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    static TApplication application;
-    Application = &application;
-    InstallFontSubstitutions();
+    // The placement store's hive lives in the suite's own folder, wherever it is started from.
+    QVERIFY(initWidgetSuite());
     owner = new QWidget;
     owner->resize(200, 100);
     owner->show();
@@ -284,81 +258,62 @@ void tst_Unit9::keyboardOrder()
     QCOMPARE(texts(), QStringList({ "1  ", "2  ", "3  ", "4  ", "5  ", "6  ", "7  " }));
 }
 
-enum class Way {
-    Click1,
-    Click3,
-    Click2,
-    ReturnAtOnce,
-    EscapeAtOnce,
-    ReturnOnSkip,
-    ReturnOnAbort,
-    EscapeInUnchangedField,
-    ReturnInUnchangedField,
-    CloseByCode,
-    CloseByWindowSystem
-};
-Q_DECLARE_METATYPE(Way)
+// One way of ending the dialog, done while it is up.
+using Ending = std::function<void()>;
 
 void tst_Unit9::results_data()
 {
-    QTest::addColumn<Way>("way");
+    QTest::addColumn<Ending>("ending");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("click 変更") << Way::Click1 << 1;
-    QTest::newRow("click スキップ") << Way::Click3 << 5;
-    QTest::newRow("click 書き換え中止") << Way::Click2 << 2;
-    QTest::newRow("Return right after opening") << Way::ReturnAtOnce << 1;
-    QTest::newRow("Escape right after opening") << Way::EscapeAtOnce << 5;
-    QTest::newRow("Return on focused スキップ") << Way::ReturnOnSkip << 5;
-    QTest::newRow("Return on focused 書き換え中止") << Way::ReturnOnAbort << 2;
-    QTest::newRow("Escape in an unchanged field") << Way::EscapeInUnchangedField << 5;
-    QTest::newRow("Return in an unchanged field") << Way::ReturnInUnchangedField << 1;
-    QTest::newRow("close()") << Way::CloseByCode << 2;
-    QTest::newRow("closed by the window system") << Way::CloseByWindowSystem << 2;
+    const auto click = [this](QPushButton* TForm9::*button) {
+        return Ending([this, button] { QTest::mouseClick(dialog->*button, Qt::LeftButton); });
+    };
+    const auto key
+        = [](Qt::Key key) { return Ending([key] { QTest::keyClick(QApplication::focusWidget(), key); }); };
+    const auto inUnchangedField = [this](TMaskEdit* TForm9::*field, Qt::Key key) {
+        return Ending([this, field, key] {
+            enterField(dialog->*field);
+            QTest::keyClick(dialog->*field, key);
+        });
+    };
+
+    QTest::newRow("click 変更") << click(&TForm9::Button1) << 1;
+    QTest::newRow("click スキップ") << click(&TForm9::Button3) << 5;
+    QTest::newRow("click 書き換え中止") << click(&TForm9::Button2) << 2;
+    QTest::newRow("Return right after opening") << key(Qt::Key_Return) << 1;
+    QTest::newRow("Escape right after opening") << key(Qt::Key_Escape) << 5;
+    QTest::newRow("Return on focused スキップ") << Ending([this] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog->Button3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }) << 5;
+    QTest::newRow("Return on focused 書き換え中止") << Ending([this] {
+        dialog->Button2->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->Button2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }) << 2;
+    QTest::newRow("Escape in an unchanged field")
+        << inUnchangedField(&TForm9::MaskEdit4, Qt::Key_Escape) << 5;
+    QTest::newRow("Return in an unchanged field")
+        << inUnchangedField(&TForm9::MaskEdit3, Qt::Key_Return) << 1;
+    QTest::newRow("close()") << Ending([this] { dialog->close(); }) << 2;
+    QTest::newRow("closed by the window system") << Ending([this] {
+        // What a close box, the system menu's Close or Alt+F4 deliver.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+    }) << 2;
 }
 
 void tst_Unit9::results()
 {
-    QFETCH(Way, way);
+    QFETCH(Ending, ending);
     QFETCH(int, expected);
 
     fill(candidate);
     BoxWatcher boxes;
-    const int result = runModal([&] {
-        switch (way) {
-        case Way::Click1: QTest::mouseClick(dialog->Button1, Qt::LeftButton); break;
-        case Way::Click3: QTest::mouseClick(dialog->Button3, Qt::LeftButton); break;
-        case Way::Click2: QTest::mouseClick(dialog->Button2, Qt::LeftButton); break;
-        case Way::ReturnAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
-        case Way::EscapeAtOnce: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
-        case Way::ReturnOnSkip:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), dialog->Button3);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            break;
-        case Way::ReturnOnAbort:
-            dialog->Button2->setFocus(Qt::TabFocusReason);
-            QTRY_COMPARE(QApplication::focusWidget(), dialog->Button2);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            break;
-        case Way::EscapeInUnchangedField:
-            enterField(dialog->MaskEdit4);
-            QTest::keyClick(dialog->MaskEdit4, Qt::Key_Escape);
-            break;
-        case Way::ReturnInUnchangedField:
-            enterField(dialog->MaskEdit3);
-            QTest::keyClick(dialog->MaskEdit3, Qt::Key_Return);
-            break;
-        case Way::CloseByCode: dialog->close(); break;
-        case Way::CloseByWindowSystem: {
-            // What a close box, the system menu's Close or Alt+F4 deliver.
-            QCloseEvent close;
-            QSpontaneKeyEvent::setSpontaneous(&close);
-            QCoreApplication::sendEvent(dialog->windowHandle(), &close);
-            break;
-        }
-        }
-    });
+    const int result = runModal(ending);
     QCOMPARE(result, expected);
     QVERIFY(!dialog->isVisible());
     // Every way of ending stored the placement.
