@@ -73,7 +73,7 @@ private slots:
 private:
     void chooseFile(const QString& path);
     // Drags the data onto the main window and drops it there; tells whether the window took it.
-    bool drop(QMimeData* data);
+    bool drop(QMimeData* data, QWidget* target = nullptr);
     // The offscreen platform does not give the focus back to a window once a modal box has gone.
     void reactivate()
     {
@@ -650,33 +650,40 @@ void tst_Unit8::statusShowsWholePathAsToolTip()
     QCOMPARE(form->StatusPanel0->toolTip(), QString());
 }
 
-bool tst_Unit8::drop(QMimeData* data)
+bool tst_Unit8::drop(QMimeData* data, QWidget* target)
 {
-    const QPoint at = form->Button1->geometry().center();
+    target = target ? target : form;
+    const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form, &enter);
-    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     if (enter.isAccepted())
-        QApplication::sendEvent(form, &dropped);
+        QApplication::sendEvent(target, &move);
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted() && move.isAccepted())
+        QApplication::sendEvent(target, &dropped);
     delete data;
-    return enter.isAccepted() && dropped.isAccepted();
+    return enter.isAccepted() && move.isAccepted() && dropped.isAccepted();
 }
 
 void tst_Unit8::dropChoosesFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("onField"); // dropped onto a number field, which takes text itself
 
-    QTest::newRow("a save file") << u"data1.dat"_s << true;
-    QTest::newRow("any other name, as the dialog takes it") << u"notes.txt"_s << true;
-    QTest::newRow("a japanese name") << u"セーブ/data1.dat"_s << true;
-    QTest::newRow("a file that is gone, as a typed name") << u"data9.dat"_s << false;
+    QTest::newRow("a save file") << u"data1.dat"_s << true << false;
+    QTest::newRow("any other name, as the dialog takes it") << u"notes.txt"_s << true << false;
+    QTest::newRow("a japanese name") << u"セーブ/data1.dat"_s << true << false;
+    QTest::newRow("a file that is gone, as a typed name") << u"data9.dat"_s << false << false;
+    QTest::newRow("onto the current HP field") << u"data1.dat"_s << true << true;
 }
 
 void tst_Unit8::dropChoosesFile()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
+    QFETCH(bool, onField);
     const QString path = dir.filePath(name);
     if (exists) {
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -685,7 +692,9 @@ void tst_Unit8::dropChoosesFile()
     }
     auto* data = new QMimeData;
     data->setUrls({ QUrl::fromLocalFile(path) });
-    QVERIFY(drop(data));
+    data->setText(path); // as the X11 drag of a file offers it too
+    QVERIFY(drop(data, onField ? static_cast<QWidget*>(form->MaskEdit1) : nullptr));
+    QCOMPARE(form->MaskEdit1->Text(), u"0  "_s);
     QCOMPARE(form->OpenDialog1.FileName, QDir::toNativeSeparators(path));
     QCOMPARE(form->StatusPanel0->text(), QDir::toNativeSeparators(path));
     QCOMPARE(form->StatusPanel0->toolTip(), QDir::toNativeSeparators(path));

@@ -40,6 +40,9 @@ TForm8::TForm8(QWidget* parent)
     MaskEdit2->SetText(QStringLiteral("0"));
     OpenDialog1.Filter = QStringLiteral("セーブデータ（Data*.dat）|data*.dat");
     setAcceptDrops(true);
+    // The number fields take dropped text themselves; a dropped file is the window's.
+    for (TMaskEdit* field : { MaskEdit1, MaskEdit2 })
+        field->installEventFilter(this);
 
     connect(OpenO1, &QAction::triggered, this, guard([this] { OpenO1Click(); }));
     connect(Help01, &QAction::triggered, this, guard([this] { Help01Click(); }));
@@ -86,6 +89,30 @@ void TForm8::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
+}
+
+// A window system sends moves over the window's own parts as well; each one is answered.
+void TForm8::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool TForm8::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return TForm::eventFilter(watched, event);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (droppedFile(drag->mimeData()).isEmpty())
+        return false;
+    if (type == QEvent::Drop)
+        dropEvent(drag);
+    else
+        drag->acceptProposedAction();
+    return true;
 }
 
 void TForm8::dropEvent(QDropEvent* event)

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A save file dragged from another program and dropped onto the main window is chosen as the
+# open dialog would choose it: 検索開始 then searches that file.
+# Usage: test_drop.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
+source "$(dirname "$0")/lib.sh"
+BUILD=$(cd "$(dirname "$1")" && pwd)
+SOURCE="$BUILD/tests/drag_source"
+[ -x "$SOURCE" ] || { echo "FATAL: no $SOURCE; build the tests first" >&2; exit 1; }
+x_setup "$1"
+
+MAIN='検索画面'
+EDIT='ヴェルダ・ノクス'
+OUTCOME='ファイル書き換え処理'
+EDIT_ABORT=(286 138) # TForm9 Button2 書き換え中止: 236,123, 100 x 30
+
+# Zeros hold a candidate for the fields' first "0 / 0" at every offset.
+SAVE="$X_WORK/ドロップ/data1.dat"
+mkdir -p "$(dirname "$SAVE")"
+head -c 4096 /dev/zero >"$SAVE"
+cp "$SAVE" "$X_WORK/original.dat"
+
+x_start_app app
+main=$(x_window "$app" "$MAIN")
+x_move "$main" 600 300
+
+"$SOURCE" "$SAVE" >"$X_WORK/drag.log" 2>&1 &
+drag=$!
+X_PIDS+=($drag)
+source_window=$(x_window "$drag" 'drag source')
+log "drag the file from another program onto the main window"
+read -r mx my < <(x_client_pos "$main")
+read -r sx sy < <(x_client_pos "$source_window")
+xdotool mousemove $((sx + 80)) $((sy + 60)) sleep 0.3 mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((sx + 80 + (mx + 120 - sx - 80) * step / 8)) $((sy + 60 + (my + 60 - sy - 60) * step / 8)) sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+x_wait_exit "$drag" code
+[ "$code" = 0 ] || fail "the main window did not take the dropped file (drag source ended with $code)"
+
+log "検索開始 searches the dropped file"
+x_key "$main" Return # Start has the focus
+edit=$(x_window "$app" "$EDIT")
+x_click "$edit" "${EDIT_ABORT[@]}"
+outcome=$(x_window "$app" "$OUTCOME")
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+cmp "$SAVE" "$X_WORK/original.dat" || fail "the aborted run changed the dropped file"
+kill "$app"
+log "PASS"
