@@ -21,7 +21,6 @@ cp "$SAVE" "$X_WORK/original.dat"
 
 x_start_app app
 main=$(x_window "$app" "$MAIN")
-x_move "$main" 600 300
 
 "$SOURCE" "$SAVE" >"$X_WORK/drag.log" 2>&1 &
 drag=$!
@@ -30,11 +29,13 @@ source_window=$(x_window "$drag" 'drag source')
 log "drag the file from another program onto the main window"
 read -r mx my < <(x_client_pos "$main")
 read -r sx sy < <(x_client_pos "$source_window")
-xdotool mousemove $((sx + 80)) $((sy + 60)) sleep 0.3 mousedown 1
+x_activate "$source_window"
+# The press starts the drag; the moves go on once the drag holds the pointer, slowly on a busy machine.
+xdotool mousemove $((sx + 80)) $((sy + 60)) sleep 0.3 mousedown 1 sleep 1
 for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((sx + 80 + (mx + 120 - sx - 80) * step / 8)) $((sy + 60 + (my + 60 - sy - 60) * step / 8)) sleep 0.1
+    xdotool mousemove $((sx + 80 + (mx + 120 - sx - 80) * step / 8)) $((sy + 60 + (my + 60 - sy - 60) * step / 8)) sleep 0.25
 done
-sleep 0.3
+sleep 0.5
 xdotool mouseup 1
 x_wait_exit "$drag" code
 [ "$code" = 0 ] || fail "the main window did not take the dropped file (drag source ended with $code)"
