@@ -5,7 +5,7 @@
 # Usage: test_package.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
 BUILD=$(cd "$(dirname "$1")" && pwd)
-for tool in cpack dpkg-deb lintian file; do
+for tool in cpack dpkg-deb lintian file appstreamcli; do
     command -v "$tool" >/dev/null || { echo "FATAL: '$tool' is missing; install it with scripts/setup test" >&2; exit 1; }
 done
 x_setup "$1"
@@ -38,6 +38,9 @@ for size in 16 32 48 64 128 256; do
 done
 [ ! -e "$ROOT/usr/bin/veldanox-edit.HLP" ] || fail "the help document lies in bin/, where Debian keeps commands"
 file -b "$ROOT/usr/bin/veldanox-edit" | grep -q ', stripped' || fail "the executable is not stripped: $(file -b "$ROOT/usr/bin/veldanox-edit")"
+# The metainfo, desktop entry and icons as a software centre finds them in the installed tree.
+tree=$(appstreamcli validate-tree --no-net --no-color "$ROOT" 2>&1) || { echo "$tree" >&2; fail "appstreamcli validate-tree rejects the package"; }
+! grep -q '^[EW]:' <<<"$tree" || { echo "$tree" >&2; fail "appstreamcli validate-tree reports errors or warnings"; }
 zcat "$ROOT/usr/share/man/man1/veldanox-edit.1.gz" | grep -q '^\.SH NAME' || fail "the manual page has no NAME section"
 
 log "lintian"
