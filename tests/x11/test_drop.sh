@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A save file dragged from another program and dropped onto the main window is chosen as the
-# open dialog would choose it: 検索開始 then searches that file.
+# open dialog would choose it: the status bar shows the whole path as its tool tip, and 検索開始
+# then searches that file.
 # Usage: test_drop.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
 BUILD=$(cd "$(dirname "$1")" && pwd)
@@ -39,6 +40,16 @@ sleep 0.5
 xdotool mouseup 1
 x_wait_exit "$drag" code
 [ "$code" = 0 ] || fail "the main window did not take the dropped file (drag source ended with $code)"
+
+log "the status bar's tool tip shows the whole path"
+read -r mx my < <(x_client_pos "$main")
+height=$(xwininfo -id "$main" | awk '/^ *Height:/ {print $NF}')
+before=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)
+x_activate "$main"
+xdotool mousemove $((mx + 60)) $((my + height - 30)) sleep 0.3
+for step in 1 2 3 4 5; do xdotool mousemove $((mx + 100 + step)) $((my + height - 9)) sleep 0.1; done
+x_until "the status bar's tool tip" sh -c "[ \$(xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l) -gt $before ]"
+xdotool mousemove $((mx + 120)) $((my + 40))
 
 log "検索開始 searches the dropped file"
 x_key "$main" Return # Start has the focus
