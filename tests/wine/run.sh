@@ -165,6 +165,12 @@ main=$(x_window "$app" "$MAIN")
 log "the main window \"$(xdotool getwindowname "$main")\" is up after $((SECONDS - started)) s"
 x_shot "$main" "$X_WORK/main-window.png"
 
+log "F1 opens the help document beside the program, named with its drive letter"
+x_key "$main" F1
+help=$(x_window "$app" 'veldanox-edit ヘルプ')
+x_key "$help" alt+F4
+x_window_gone "$app" 'veldanox-edit ヘルプ'
+
 log "a second start shows the notice and ends with 0"
 w_start second
 notice=$(x_window "$second" "$NOTICE")
