@@ -67,7 +67,7 @@ void Scan(benchmark::State& state, int mib, PairSearch search)
         const double before = anchorFirst ? anchor() : 0;
 
         const auto start = std::chrono::steady_clock::now();
-        ScanFlags flags;
+        RunFlags flags;
         PollPacer pacer(std::chrono::milliseconds(2));
         ScanHooks hooks;
         hooks.candidate = [&](std::int32_t) { ++candidates; };
@@ -106,7 +106,7 @@ void ScanExact(benchmark::State& state, int mib)
 {
     auto& bytes = image(mib);
     for (auto _ : state) {
-        ScanFlags flags;
+        RunFlags flags;
         int last = -1;
         ScanHooks hooks;
         hooks.candidate = [](std::int32_t) {};

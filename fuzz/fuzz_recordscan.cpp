@@ -61,7 +61,7 @@ Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::
     std::vector<bool> editable(original.size(), false);
 
     Outcome out;
-    ScanFlags flags;
+    RunFlags flags;
     std::int32_t lastExamined = size - 2;
     std::int32_t lastPoll = size - 2;
     std::int64_t allowed = 0;
@@ -229,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     // The image as the run holds it: refused unless one read filled it.
     SaveImage saved(std::int64_t(image.size()));
     std::copy(image.begin(), image.end(), saved.Block());
-    ScanFlags flags;
+    RunFlags flags;
     bool called = false;
     ScanHooks hooks;
     hooks.poll = [&](std::int32_t) {

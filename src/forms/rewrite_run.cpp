@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QWindow>
 #include <cstdio>
 #include <memory>
@@ -28,30 +29,30 @@ namespace {
 // Shows the candidate at `offset`; answers the dialog's result as the run's flags.
 void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags& flags, SaveGuard& guard)
 {
-    auto dialog = std::make_unique<TForm9>(&form);
-    Form9 = dialog.get();
-    const StatTexts texts = StatRecordTexts(image, offset);
-    for (int i = 0; i < 7; ++i)
-        dialog->Fields()[i]->SetText(QString::fromStdString(texts[i]));
-    switch (dialog->exec()) {
-    case 1: {
-        StatTexts edited;
+    int result = 0;
+    StatTexts edited;
+    // The dialog goes before anything is stored, also when a text does not convert.
+    {
+        TForm9 dialog(&form);
+        Form9 = &dialog;
+        const auto forget = qScopeGuard([] { Form9 = nullptr; });
+        const StatTexts texts = StatRecordTexts(image, offset);
         for (int i = 0; i < 7; ++i)
-            edited[i] = dialog->Fields()[i]->Text().toStdString();
-        // The dialog goes first, also when a text does not convert.
-        dialog.reset();
-        Form9 = nullptr;
+            dialog.Fields()[i]->SetText(QString::fromStdString(texts[i]));
+        result = dialog.exec();
+        for (int i = 0; i < 7; ++i)
+            edited[i] = dialog.Fields()[i]->Text().toStdString();
+    }
+    switch (result) {
+    case 1:
         guard.KeepOriginal(image.Bytes(), offset, StatRecord::Size);
         StoreStatRecordTexts(image, offset, edited);
         flags.rewritten = true;
         break;
-    }
     case 2: flags.aborted = true; break;
     case 5: frmProgress1->Refresh(); break;
     default: break;
     }
-    dialog.reset();
-    Form9 = nullptr;
 }
 
 void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, RunFlags& flags,
@@ -60,7 +61,6 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
     InputHold hold(frmProgress1->btnCancel1);
     PollPacer pacer;
     ProgressPainter painter(*frmProgress1);
-    ScanFlags scanFlags;
     ScanHooks hooks;
     hooks.candidate = [&](std::int32_t offset) {
         // The dialog opens over the percentage of this moment.
@@ -70,20 +70,18 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
         // The window manager gives the focus back to the owner; Return is for 中止 again.
         frmProgress1->activateWindow();
         hold.SetHolding(true);
-        scanFlags = { flags.aborted, flags.rewritten };
         pacer.Restart();
         painter.Painted();
     };
     hooks.poll = [&](std::int32_t offset) {
         if (hold.Poll())
             flags.aborted = true;
-        scanFlags = { flags.aborted, flags.rewritten };
         painter.Pace();
         return pacer.Next(offset);
     };
     hooks.progress = [&](int percent) { painter.Show(percent); };
     hooks.progressOnChange = true;
-    if (RecordScan(image, hpKey, maxHpKey, scanFlags, hooks) == ScanEnd::Rewritten)
+    if (RecordScan(image, hpKey, maxHpKey, flags, hooks) == ScanEnd::Rewritten)
         painter.Show(100);
     // The window's last state is on the screen before it goes.
     painter.Flush();
@@ -91,20 +89,19 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
 
 // A window system maps a new window asynchronously: wait (briefly, input held back) until it is
 // on the screen, so that it is painted before the long read starts.
-void ShowProgressWindow()
+void ShowProgressWindow(TfrmProgress1& window)
 {
-    frmProgress1->show();
+    window.show();
     // In front and active, so that Return reaches 中止 without a click first.
-    frmProgress1->activateWindow();
+    window.activateWindow();
     QElapsedTimer waited;
     waited.start();
-    const auto shown = [] {
-        return !frmProgress1->windowHandle()
-            || (frmProgress1->windowHandle()->isExposed() && frmProgress1->isActiveWindow());
+    const auto shown = [&window] {
+        return !window.windowHandle() || (window.windowHandle()->isExposed() && window.isActiveWindow());
     };
     while (!shown() && waited.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    frmProgress1->Refresh();
+    window.Refresh();
 }
 
 // Only over the very file that was read, unchanged since, and only once a backup of it is on the disk.
@@ -166,7 +163,7 @@ void RewriteRun(TForm8& form)
         stream = std::make_unique<TFileStream>(fileName);
         const std::int64_t size = stream->Size();
         frmProgress1->ProgressBar1->SetPosition(0);
-        ShowProgressWindow();
+        ShowProgressWindow(*progress);
         image = std::make_unique<SaveImage>(size);
         if (stream->Seek(0, soFromBeginning) != 0)
             throw EReadError("シークできません");

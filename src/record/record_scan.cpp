@@ -48,8 +48,8 @@ int ScanPercentage(std::int32_t cursor, std::int32_t size)
     return static_cast<int>(100 - std::int64_t(cursor) * 100 / n);
 }
 
-ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
-    const ScanHooks& hooks, PairSearch search)
+ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
+    const RunFlags& flags, const ScanHooks& hooks, PairSearch search)
 {
     if (image.size() > static_cast<std::size_t>(SaveImage::MaxSize))
         throw EImageSizeError("データが大きすぎます");
@@ -110,8 +110,8 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
     return ScanEnd::Exhausted;
 }
 
-ScanEnd RecordScan(
-    SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags, const ScanHooks& hooks)
+ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, const RunFlags& flags,
+    const ScanHooks& hooks)
 {
     return RecordScan(image.Bytes(), hpKey, maxHpKey, flags, hooks);
 }

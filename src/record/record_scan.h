@@ -1,18 +1,13 @@
 #pragma once
 
 #include "record/find_last_pair.h"
+#include "record/run_flags.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
 
 class SaveImage;
-
-// The run's flags; the scan only reads them, only the hooks set them.
-struct ScanFlags {
-    bool aborted = false;
-    bool rewritten = false;
-};
 
 enum class ScanEnd { Aborted, Rewritten, Exhausted };
 
@@ -65,11 +60,12 @@ constexpr std::uint8_t ScanKey(std::int32_t entry)
 // 100 - (cursor * 100) / (size - 4), in 64 bits; 100 for size 4. For 0 <= cursor <= size - 4.
 int ScanPercentage(std::int32_t cursor, std::int32_t size);
 
-// Raises EReadError when the image was not filled completely.
-ScanEnd RecordScan(
-    SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags, const ScanHooks& hooks);
+// The scan only reads the run's aborted and rewritten flags; only the hooks set them. Raises
+// EReadError when the image was not filled completely.
+ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, const RunFlags& flags,
+    const ScanHooks& hooks);
 
 // The same over plain bytes (at most INT32_MAX of them, EImageSizeError beyond), its silent
 // stretches searched the given way.
-ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey, ScanFlags& flags,
-    const ScanHooks& hooks, PairSearch search = BestPairSearch());
+ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
+    const RunFlags& flags, const ScanHooks& hooks, PairSearch search = BestPairSearch());

@@ -35,7 +35,7 @@ QString endName(ScanEnd end)
 
 // Writes down every hook call: "c<offset>", "p<offset>", "<percent>%".
 struct Recorder {
-    ScanFlags flags;
+    RunFlags flags;
     QStringList events;
     QList<int> candidates;
     QList<int> percentages;
@@ -296,7 +296,7 @@ void tst_RecordScan::percentageOfLargeImage()
     int lastPoll = -1;
     int previous = 0;
     bool right = true;
-    ScanFlags flags;
+    RunFlags flags;
     ScanHooks hooks;
     hooks.poll = [&](std::int32_t offset) {
         lastPoll = offset;

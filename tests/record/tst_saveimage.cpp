@@ -89,7 +89,7 @@ void tst_SaveImage::shortReadRefused()
     QVERIFY(!image.Filled());
     // Neither scanned nor handed out for the write-back.
     QVERIFY_THROWS_EXCEPTION(EReadError, image.Bytes());
-    ScanFlags flags;
+    RunFlags flags;
     bool called = false;
     ScanHooks hooks;
     hooks.poll = [&](std::int32_t) {
