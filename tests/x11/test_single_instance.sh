@@ -11,12 +11,15 @@ NOTICE='veldanox-edit'
 config_state() { (cd "$XDG_CONFIG_HOME" && find . -type f -exec md5sum {} + | sort); }
 
 SCREEN=($(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'))
-# Whether the frame of window $1 is centred on the screen, to a pixel.
+# Whether window $1 is centred on the screen, to a pixel: its frame, or else its inside (what Qt
+# centres in the rare start where it never learns the frame that the window manager put round it).
 centred() {
-    local g
+    local g i
     g=($(x_frame_geometry "$1")) || return 1
+    i=($(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'))
     local dx=$((2 * g[0] + g[2] - SCREEN[0])) dy=$((2 * g[1] + g[3] - SCREEN[1]))
-    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+    local ix=$((2 * i[0] + i[2] - SCREEN[0])) iy=$((2 * i[1] + i[3] - SCREEN[1]))
+    { [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]; } || { [ "${ix#-}" -le 2 ] && [ "${iy#-}" -le 2 ]; }
 }
 
 # How wide the caption text is that the window manager draws on window $1 (white on its active
@@ -84,6 +87,8 @@ x_wait_exit "$third" code
 
 log "a guard held by another program refuses the start too"
 command -v flock >/dev/null || fail "flock (util-linux) is missing"
+# The guard of the instance killed just before may take a moment to be let go by the system.
+x_until "the killed instance's guard to be free" flock -n "$XDG_RUNTIME_DIR/AppMutex" true
 flock -n --no-fork "$XDG_RUNTIME_DIR/AppMutex" sleep 60 &
 holder=$!
 X_PIDS+=("$holder")
