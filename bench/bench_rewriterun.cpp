@@ -317,8 +317,10 @@ int main(int argc, char** argv)
     if (std::find(sizes.begin(), sizes.end(), 20) == sizes.end())
         sizes.push_back(20);
 
-    // No display needed, and never the user's own settings.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display needed unless asked for (QT_QPA_PLATFORM=xcb on an X server), and never the
+    // user's own settings.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     QTemporaryDir runtime;
     QTemporaryDir dir;
