@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 
 TForm8* Form8 = nullptr;
 
@@ -44,9 +45,22 @@ TForm8::TForm8(QWidget* parent)
     for (TMaskEdit* field : { MaskEdit1, MaskEdit2 })
         field->installEventFilter(this);
 
-    connect(OpenO1, &QAction::triggered, this, guard([this] { OpenO1Click(); }));
-    connect(Help01, &QAction::triggered, this, guard([this] { Help01Click(); }));
-    connect(About1, &QAction::triggered, this, guard([this] { About1Click(); }));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == MainMenu1 && old && old->window() == this)
+            beforeMenu_ = old;
+    });
+    connect(OpenO1, &QAction::triggered, this, guard([this] {
+        leaveMenu();
+        OpenO1Click();
+    }));
+    connect(Help01, &QAction::triggered, this, guard([this] {
+        leaveMenu();
+        Help01Click();
+    }));
+    connect(About1, &QAction::triggered, this, guard([this] {
+        leaveMenu();
+        About1Click();
+    }));
     connect(Button1, &QPushButton::clicked, this, guard([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guard([this] { Button2Click(); }));
     for (TMaskEdit* field : { MaskEdit1, MaskEdit2 })
@@ -54,6 +68,14 @@ TForm8::TForm8(QWidget* parent)
 
     Application->HelpFile = TApplication::HelpFileFor(Application->ExeName());
     Guarded([this] { FormCreate(); });
+}
+
+void TForm8::leaveMenu()
+{
+    // Qt's menu bar gives the focus back only after the command has returned, by which time the
+    // window system has handed it to the bar again.
+    if (focusWidget() == MainMenu1 && beforeMenu_)
+        beforeMenu_->setFocus(Qt::MenuBarFocusReason);
 }
 
 void TForm8::OpenO1Click()

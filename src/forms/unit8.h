@@ -5,6 +5,7 @@
 #include "ui_unit8.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
 
@@ -39,6 +40,11 @@ private:
     void FormClose();
     // The panel is narrower than most paths: the whole path shows as its tool tip.
     void ShowChosenFile();
+
+    // The keyboard menu lends the focus to the menu bar; a command run from it hands the focus
+    // back to the control that had it before the command opens its window.
+    void leaveMenu();
+    QPointer<QWidget> beforeMenu_;
 };
 
 extern TForm8* Form8;
