@@ -2,6 +2,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +49,8 @@ private slots:
     void refusedInput_data();
     void refusedInput();
     void composingTextNeverLands();
+    void drops_data();
+    void drops();
     void clickSelectsLikeTab();
 
     void exitFiresOnlyForThisWindow();
@@ -531,6 +534,41 @@ void tst_MaskEdit::editedOnlyByTheUser()
     QTest::keyClick(window->field, Qt::Key_Escape);
     QCOMPARE(window->field->Text(), QString("120"));
     QVERIFY(!window->field->Edited());
+}
+
+void tst_MaskEdit::drops_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("url"); // empty: a plain text is dragged
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("digits") << u"42"_s << QString() << true;
+    QTest::newRow("full-width digits") << u"４２"_s << QString() << false;
+    QTest::newRow("letters only") << u"abc"_s << QString() << false;
+    // A file manager's drag carries the path as text as well; the window, not the field, takes it.
+    QTest::newRow("a file") << u"/save/data1.dat"_s << u"file:///save/data1.dat"_s << false;
+}
+
+void tst_MaskEdit::drops()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QFETCH(bool, taken);
+
+    window->field->SetText("150");
+    QMimeData data;
+    data.setText(text);
+    if (!url.isEmpty())
+        data.setUrls({ QUrl(url) });
+    const QPoint at = window->field->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->field, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->field, &drop);
+    QCOMPARE(drop.isAccepted(), taken);
+    if (!taken)
+        QCOMPARE(window->field->Text(), u"150"_s);
 }
 
 QTEST_MAIN(tst_MaskEdit)

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QValidator>
 
@@ -64,6 +66,12 @@ QString maskFor(qsizetype length)
     // position when a text is set (" 50" would become "  5"). The first position's requirement
     // is tested on leaving the field (satisfiesMask).
     return QString(std::max<qsizetype>(length, positions), u'0') + QStringLiteral("; ");
+}
+
+// A dropped text enters as a pasted one; a dropped file is left to the window.
+bool takesDrop(const QMimeData* data)
+{
+    return !data->hasUrls() && pasteable(data->text());
 }
 
 } // namespace
@@ -212,6 +220,30 @@ void TMaskEdit::contextMenuEvent(QContextMenuEvent* event)
         }
     }
     menu->popup(event->globalPos());
+}
+
+void TMaskEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (takesDrop(event->mimeData()))
+        QLineEdit::dragEnterEvent(event);
+    else
+        event->ignore();
+}
+
+void TMaskEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (takesDrop(event->mimeData()))
+        QLineEdit::dragMoveEvent(event);
+    else
+        event->ignore();
+}
+
+void TMaskEdit::dropEvent(QDropEvent* event)
+{
+    if (takesDrop(event->mimeData()))
+        QLineEdit::dropEvent(event);
+    else
+        event->ignore();
 }
 
 void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
