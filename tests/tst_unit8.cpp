@@ -50,6 +50,7 @@ private slots:
     void dropChoosesFile();
     void dropIgnored_data();
     void dropIgnored();
+    void fileDroppedOnFieldIsChosen();
     void startReportsMissingFile_data();
     void startReportsMissingFile();
     void startWithEmptyEntryReportsConversion();
@@ -729,6 +730,27 @@ void tst_Unit8::dropIgnored()
     QVERIFY(!drop(data));
     QCOMPARE(form->OpenDialog1.FileName, QDir::toNativeSeparators(chosen));
     QCOMPARE(form->StatusPanel0->text(), QDir::toNativeSeparators(chosen));
+}
+
+// A file dragged over a number field is the window's: the field keeps its text.
+void tst_Unit8::fileDroppedOnFieldIsChosen()
+{
+    const QString path = dir.filePath(u"data3.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path) });
+    data.setText(path);
+    const QPoint at = form->MaskEdit1->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->MaskEdit1, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->MaskEdit1, &dropped);
+    QVERIFY(dropped.isAccepted());
+    QCOMPARE(form->OpenDialog1.FileName, QDir::toNativeSeparators(path));
+    QCOMPARE(form->MaskEdit1->Text(), u"0  "_s);
 }
 
 QTEST_MAIN(tst_Unit8)
