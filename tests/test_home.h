@@ -20,9 +20,9 @@ private:
     QTemporaryDir dir_;
 };
 
-// The same for the whole run of a suite.
+// The same for the whole run of a suite; answers its path, empty when it could not be made.
 inline QString useTemporaryConfig()
 {
     static TemporaryConfig home;
-    return home.path();
+    return home.isValid() ? home.path() : QString();
 }

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/registry.h"
+#include "widget_suite.h"
 
 #include <QFile>
 #include <QLabel>
@@ -66,21 +67,19 @@ private:
     QImage background() const;
     // The first row of ink of the title line when its cell's top is at row 0.
     int titleInkTop(const TfrmAboutMan& box) const;
-    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<TemporaryConfig> config_;
 };
 
 void tst_AboutMan::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
-    InstallFontSubstitutions();
+    QVERIFY(initWidgetSuite());
     QApplication::setWindowIcon(QIcon(u":/MAINICON.png"_s));
 }
 
 void tst_AboutMan::init()
 {
-    config_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+    config_ = std::make_unique<TemporaryConfig>();
+    QVERIFY(config_->isValid());
 }
 
 QImage tst_AboutMan::background() const

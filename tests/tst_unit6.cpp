@@ -2,6 +2,7 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/screen.h"
+#include "widget_suite.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -40,9 +41,7 @@ private:
 
 void tst_Unit6::initTestCase()
 {
-    static TApplication application;
-    Application = &application;
-    InstallFontSubstitutions();
+    QVERIFY(initWidgetSuite());
     owner = new QWidget;
     owner->setGeometry(10, 10, 300, 200);
     owner->show();

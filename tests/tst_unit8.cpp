@@ -3,7 +3,7 @@
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
-#include "test_home.h"
+#include "widget_suite.h"
 
 #include <QAccessible>
 #include <QFileDialog>
@@ -87,10 +87,7 @@ private:
 
 void tst_Unit8::initTestCase()
 {
-    useTemporaryConfig();
-    static TApplication application;
-    Application = &application;
-    InstallFontSubstitutions();
+    QVERIFY(initWidgetSuite());
     QVERIFY(dir.isValid());
 }
 

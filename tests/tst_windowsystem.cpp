@@ -2,7 +2,7 @@
 #include "platform/application.h"
 #include "platform/registry.h"
 #include "settings/placement_store.h"
-#include "test_home.h"
+#include "widget_suite.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +28,8 @@ private:
 
 void tst_WindowSystem::initTestCase()
 {
+    QVERIFY(initWidgetSuite());
     config_ = useTemporaryConfig();
-    static TApplication application;
-    Application = &application;
 }
 
 void tst_WindowSystem::startWithoutWindow_data()

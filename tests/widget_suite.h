@@ -14,6 +14,5 @@
     static TApplication application;
     Application = &application;
     InstallFontSubstitutions();
-    static TemporaryConfig config;
-    return config.isValid();
+    return !useTemporaryConfig().isEmpty();
 }
