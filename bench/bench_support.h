@@ -68,7 +68,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;
-            auto& seen = m_seen[run.benchmark_name()];
+            auto& seen = seen_[run.benchmark_name()];
             seen["seconds"].push_back(run.real_accumulated_time / double(run.iterations));
             for (const auto& [name, counter] : run.counters)
                 seen[name].push_back(counter.value);
@@ -78,8 +78,8 @@ public:
     // 0 when the benchmark did not run.
     double Median(const std::string& benchmark, const std::string& value = "seconds") const
     {
-        const auto b = m_seen.find(benchmark);
-        if (b == m_seen.end())
+        const auto b = seen_.find(benchmark);
+        if (b == seen_.end())
             return 0;
         const auto v = b->second.find(value);
         if (v == b->second.end() || v->second.empty())
@@ -91,5 +91,5 @@ public:
     }
 
 private:
-    std::map<std::string, std::map<std::string, std::vector<double>>> m_seen;
+    std::map<std::string, std::map<std::string, std::vector<double>>> seen_;
 };

@@ -21,11 +21,13 @@
 
 using namespace Qt::StringLiterals;
 
-static const QRgb black = qRgb(0, 0, 0);
-static const QRgb grey = qRgb(128, 128, 128);
+namespace {
+
+const QRgb black = qRgb(0, 0, 0);
+const QRgb grey = qRgb(128, 128, 128);
 
 // Rows of the frame that hold a pixel of the colour that the background does not have there.
-static QList<int> rowsWith(const QImage& frame, const QImage& background, QRgb colour)
+QList<int> rowsWith(const QImage& frame, const QImage& background, QRgb colour)
 {
     QList<int> rows;
     for (int y = 0; y < frame.height(); ++y) {
@@ -38,6 +40,8 @@ static QList<int> rowsWith(const QImage& frame, const QImage& background, QRgb c
     }
     return rows;
 }
+
+} // namespace
 
 class tst_AboutMan : public QObject {
     Q_OBJECT

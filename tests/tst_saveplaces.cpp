@@ -19,8 +19,12 @@ private slots:
     void libraryFoldersErrors();
 };
 
-static const QString steamuser = u"pfx/drive_c/users/steamuser"_s;
-static const QString native = u".local/share/Steam/steamapps/"_s;
+namespace {
+
+const QString steamuser = u"pfx/drive_c/users/steamuser"_s;
+const QString native = u".local/share/Steam/steamapps/"_s;
+
+} // namespace
 
 void tst_SavePlaces::places_data()
 {

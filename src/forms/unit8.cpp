@@ -97,8 +97,10 @@ void TForm8::ShowChosenFile()
     StatusPanel0->setToolTip(OpenDialog1.FileName);
 }
 
+namespace {
+
 // One local file, not a folder: what the open dialog lets the user choose.
-static QString droppedFile(const QMimeData* data)
+QString droppedFile(const QMimeData* data)
 {
     const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile())
@@ -106,6 +108,8 @@ static QString droppedFile(const QMimeData* data)
     const QString path = urls.constFirst().toLocalFile();
     return QFileInfo(path).isDir() ? QString() : path;
 }
+
+} // namespace
 
 void TForm8::dragEnterEvent(QDragEnterEvent* event)
 {
