@@ -142,21 +142,15 @@ placement() {
     done
 }
 
-main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
-main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
-type_field() {
-    x_key "$1" Home
-    xdotool type --delay 40 -- "$(printf '%-3s' "$2")"
-}
-another_window() {
-    local pid=$1 title=$2 old=$3 deadline=$((SECONDS + X_TIMEOUT)) id
-    while :; do
-        for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null); do
-            [ "$id" != "$old" ] && { echo "$id"; return 0; }
-        done
-        [ "$SECONDS" -lt "$deadline" ] || fail "no new window \"$title\" after window $old"
-        sleep 0.2
-    done
+# Skips the first candidate's dialog $1 and gives the second one HP 150, as the README's search does.
+skip_then_heal() {
+    local second
+    x_key "$1" Escape
+    second=$(another_window "$app" "$EDIT" "$1")
+    sleep 0.5
+    x_click "$second" 88 43
+    type_field "$second" 150
+    x_key "$second" Return
 }
 
 started=$SECONDS
@@ -202,12 +196,7 @@ probe_out=$(timeout 60 "$WINE" "$PROBE" "$(winepath -w "$SAVE")" 2>/dev/null | t
 [ "$probe" = 32 ] || fail "a second Wine process opened the save while the run held it: exit $probe ($probe_out)"
 log "open_probe: $probe_out (ERROR_SHARING_VIOLATION)"
 
-x_key "$first" Escape
-second_dialog=$(another_window "$app" "$EDIT" "$first")
-sleep 0.5
-x_click "$second_dialog" 88 43
-type_field "$second_dialog" 150
-x_key "$second_dialog" Return
+skip_then_heal "$first"
 changed_at=$SECONDS
 outcome=$(x_window "$app" "$OUTCOME")
 log "the outcome after $((SECONDS - changed_at)) s"
@@ -239,12 +228,7 @@ main_click "$main" 121 87
 first=$(x_window "$app" "$EDIT")
 printf 'GAME' | dd of="$OTHER" bs=1 seek=100 conv=notrunc status=none
 cp "$OTHER" "$X_WORK/theirs.dat"
-x_key "$first" Escape
-second_dialog=$(another_window "$app" "$EDIT" "$first")
-sleep 0.5
-x_click "$second_dialog" 88 43
-type_field "$second_dialog" 150
-x_key "$second_dialog" Return
+skip_then_heal "$first"
 outcome=$(x_window "$app" "$OUTCOME")
 x_shot "$outcome" "$X_WORK/outcome-changed.png"
 x_key "$outcome" Return

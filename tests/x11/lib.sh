@@ -257,3 +257,26 @@ x_move() {
         fi
     done
 }
+
+# The main window's layout is 168 px high below its menu bar, whose height depends on the font.
+main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
+# Clicks at $2,$3 of the main window $1's layout, below its menu bar.
+main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
+
+# Home, then three digits: the field is three masked positions that typing overwrites.
+type_field() {
+    x_key "$1" Home
+    xdotool type --delay 40 -- "$(printf '%-3s' "$2")"
+}
+
+# Waits for a visible window of $1 titled $2 other than window $3.
+another_window() {
+    local pid=$1 title=$2 old=$3 deadline=$((SECONDS + X_TIMEOUT)) id
+    while :; do
+        for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null); do
+            [ "$id" != "$old" ] && { echo "$id"; return 0; }
+        done
+        [ "$SECONDS" -lt "$deadline" ] || fail "no new window \"$title\" after window $old"
+        sleep 0.2
+    done
+}

@@ -17,8 +17,6 @@ ABOUT='About\.\.\.'
 ERROR='veldanox-edit' # the standard error display, captioned with the application title
 OPEN='(Open|開く)'
 
-main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
-main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
 MAIN_HP=(96 43)     # MaskEdit1: group box 16,16 + 48,16, centre of 65 x 23
 MAIN_MAX_HP=(184 43) # MaskEdit2
 EDIT_HP=(88 43)     # the edit dialog's MaskEdit1

@@ -18,8 +18,6 @@ PROGRESS='データ検索中\.\.\.'
 OUTCOME='ファイル書き換え処理'
 
 # Controls by their layout positions; the main window's lie below its menu bar.
-main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
-main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
 MAIN_HP=(96 43)
 MAIN_MAX_HP=(184 43)
 MAIN_START=(121 87)
@@ -34,11 +32,6 @@ open_file() {
     x_type "$dialog" "$1"
     x_key "$dialog" Return
     x_window_gone "$app" '開く'
-}
-
-type_field() {
-    x_key "$1" Home
-    xdotool type --delay 40 -- "$(printf '%-3s' "$2")"
 }
 
 # Starts a run on $1 and prints the progress window's id once it is on the screen.

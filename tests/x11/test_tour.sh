@@ -36,8 +36,6 @@ ORIGINAL="$X_WORK/original.dat"
 cp "$SAVE" "$ORIGINAL"
 
 # Controls by their layout positions inside the window (the main window's lie below its menu bar).
-main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
-main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
 MAIN_HP=(96 43)      # MaskEdit1: group box 16,16 + 48,16, centre of 65 x 23
 MAIN_MAX_HP=(184 43) # MaskEdit2: 16,16 + 136,16
 MAIN_START=(121 87)  # Button1: 26,75, 191 x 25
@@ -48,18 +46,6 @@ ABOUT_OK=(170 280)    # TfrmAboutMan Button1: 120,268, 101 x 25
 EDIT_ABORT=(286 138)  # TForm9 Button2 書き換え中止: 236,123, 100 x 30
 PROGRESS_CANCEL=(125 100) # TfrmProgress1 btnCancel1 中止: 88,88, 75 x 25
 
-# Waits for a visible window of $1 titled $2 other than window $3.
-another_window() {
-    local pid=$1 title=$2 old=$3 deadline=$((SECONDS + X_TIMEOUT)) id
-    while :; do
-        for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null); do
-            [ "$id" != "$old" ] && { echo "$id"; return 0; }
-        done
-        [ "$SECONDS" -lt "$deadline" ] || fail "no new window \"$title\" after window $old"
-        sleep 0.2
-    done
-}
-
 open_file() {
     local main=$1 path=$2 dialog
     x_key "$main" ctrl+o
@@ -67,13 +53,6 @@ open_file() {
     x_type "$dialog" "$path"
     x_key "$dialog" Return
     x_window_gone "$app" "$OPEN"
-}
-
-# Home, then three digits: the field is three masked positions that typing overwrites.
-type_field() {
-    local id=$1 digits=$2
-    x_key "$id" Home
-    xdotool type --delay 40 -- "$(printf '%-3s' "$digits")"
 }
 
 log "start"
