@@ -125,6 +125,7 @@ const char* searchName(PairSearch search)
     case PairSearch::Plain: return "plain";
     case PairSearch::Sse2: return "sse2";
     case PairSearch::Avx2: return "avx2";
+    case PairSearch::Avx512: return "avx512";
     }
     return "?";
 }
@@ -140,10 +141,14 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("scan/" + MiB(mib)).c_str(), Scan, mib, best)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
-        if (best != PairSearch::Sse2 && PairSearchRuns(PairSearch::Sse2))
-            benchmark::RegisterBenchmark(("scan_sse2/" + MiB(mib)).c_str(), Scan, mib, PairSearch::Sse2)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
+        // The narrower ways beside it, for comparison.
+        for (const PairSearch other : { PairSearch::Avx2, PairSearch::Sse2 }) {
+            if (other < best)
+                benchmark::RegisterBenchmark(
+                    ("scan_" + std::string(searchName(other)) + "/" + MiB(mib)).c_str(), Scan, mib, other)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime();
+        }
     }
     // Slow by nature: at the smallest size only.
     const int smallest = *std::min_element(sizes.begin(), sizes.end());
@@ -169,9 +174,13 @@ int main(int argc, char** argv)
             continue;
         std::printf("%5d MiB: scan %6.2f GB/s, memrchr %6.2f GB/s, scan/memrchr %.2f", mib,
             reporter.Median(scan, "scan_GBps"), reporter.Median(scan, "memrchr_GBps"), ratio);
-        if (const double sse2 = reporter.Median("scan_sse2/" + MiB(mib) + "/manual_time", "scan_per_memrchr");
-            sse2 > 0)
-            std::printf(" (sse2 %.2f)", sse2);
+        for (const PairSearch other : { PairSearch::Avx2, PairSearch::Sse2 }) {
+            const std::string name = searchName(other);
+            if (const double r
+                = reporter.Median("scan_" + name + "/" + MiB(mib) + "/manual_time", "scan_per_memrchr");
+                r > 0)
+                std::printf(" (%s %.2f)", name.c_str(), r);
+        }
         std::printf("\n");
         lowest = any ? std::min(lowest, ratio) : ratio;
         any = true;

@@ -144,7 +144,8 @@ void checkFindLastPair(const std::vector<std::uint8_t>& image, std::uint8_t firs
         return -1;
     };
     const std::int32_t top = size - 3;
-    for (const PairSearch search : { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2 }) {
+    for (const PairSearch search :
+        { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2, PairSearch::Avx512 }) {
         if (!PairSearchRuns(search))
             continue;
         for (std::int32_t low = std::max(0, top - 70); low <= top; ++low)
@@ -193,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     const Outcome exact = run(image, hpKey, maxHpKey, script, false, budgetSeed, PairSearch::Plain);
     // The budgeted scan goes through the block search: every way of it sees the same scan.
     const Outcome fast = run(image, hpKey, maxHpKey, script, true, budgetSeed, PairSearch::Plain);
-    for (const PairSearch search : { PairSearch::Sse2, PairSearch::Avx2 }) {
+    for (const PairSearch search : { PairSearch::Sse2, PairSearch::Avx2, PairSearch::Avx512 }) {
         if (!PairSearchRuns(search))
             continue;
         const Outcome other = run(image, hpKey, maxHpKey, script, true, budgetSeed, search);

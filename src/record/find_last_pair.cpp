@@ -22,7 +22,15 @@ std::int32_t findLastPairPlain(
 
 #if defined(VELDANOX_X86_VECTORS)
 
-// The vector operations of the block search; each match is a byte of all ones.
+// The highest offset a mask marks.
+template <class M> std::int32_t last(M m)
+{
+    return static_cast<std::int32_t>(std::bit_width(m)) - 1;
+}
+
+// The vector operations of the block search: Hits marks the matches among a vector's offsets,
+// Join keeps the marks of two, Mask gives a bit per marked offset. Here a mark is a byte of all
+// ones.
 #    define VELDANOX_SSE2 __attribute__((target("sse2"), always_inline)) static inline
 struct Sse2 {
     using V = __m128i;
@@ -42,7 +50,7 @@ struct Sse2 {
         return Hits(_mm_loadu_si128(reinterpret_cast<const V*>(p)),
             _mm_loadu_si128(reinterpret_cast<const V*>(p + 2)), a, c);
     }
-    VELDANOX_SSE2 V Or(V x, V y) { return _mm_or_si128(x, y); }
+    VELDANOX_SSE2 V Join(V x, V y) { return _mm_or_si128(x, y); }
     VELDANOX_SSE2 bool Any(V x, V y) { return _mm_movemask_epi8(_mm_or_si128(x, y)) != 0; }
     VELDANOX_SSE2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm_movemask_epi8(h)); }
 };
@@ -66,13 +74,44 @@ struct Avx2 {
         return Hits(_mm256_loadu_si256(reinterpret_cast<const V*>(p)),
             _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
     }
-    VELDANOX_AVX2 V Or(V x, V y) { return _mm256_or_si256(x, y); }
+    VELDANOX_AVX2 V Join(V x, V y) { return _mm256_or_si256(x, y); }
     VELDANOX_AVX2 bool Any(V x, V y)
     {
         const V any = _mm256_or_si256(x, y);
         return !_mm256_testz_si256(any, any);
     }
     VELDANOX_AVX2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(h)); }
+};
+
+// A mark is a zero byte here: one ternary-logic op forms (x ^ first) | (y ^ third) and takes
+// its load along, so a vector costs half the operations of the compare-and-and above. Still 32
+// bytes wide: 64-byte loads, every one across two cache lines, were slower from memory.
+#    define VELDANOX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) static inline
+struct Avx512 {
+    using V = __m256i;
+    static constexpr std::int32_t width = 32;
+    VELDANOX_AVX512 V Set(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+    VELDANOX_AVX512 V Hits(V x, V y, V a, V c)
+    {
+        return _mm256_ternarylogic_epi32(_mm256_xor_si256(x, a), c, y, 0xF6); // A | (B ^ C)
+    }
+    VELDANOX_AVX512 V HitsAligned(const std::uint8_t* p, V a, V c)
+    {
+        return Hits(_mm256_load_si256(reinterpret_cast<const V*>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
+    }
+    VELDANOX_AVX512 V HitsUnaligned(const std::uint8_t* p, V a, V c)
+    {
+        return Hits(_mm256_loadu_si256(reinterpret_cast<const V*>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
+    }
+    VELDANOX_AVX512 V Join(V x, V y) { return _mm256_min_epu8(x, y); }
+    VELDANOX_AVX512 bool Any(V x, V y)
+    {
+        const V m = _mm256_min_epu8(x, y);
+        return _mm256_testn_epi8_mask(m, m) != 0;
+    }
+    VELDANOX_AVX512 std::uint32_t Mask(V h) { return _mm256_testn_epi8_mask(h, h); }
 };
 
 #    define PAIR_TARGET __attribute__((target("sse2")))
@@ -91,6 +130,14 @@ struct Avx2 {
 #    undef PAIR_OPS
 #    undef PAIR_NAME
 
+#    define PAIR_TARGET __attribute__((target("avx512f,avx512bw,avx512vl")))
+#    define PAIR_OPS Avx512
+#    define PAIR_NAME findLastPairAvx512
+#    include "record/pair_blocks.inc"
+#    undef PAIR_TARGET
+#    undef PAIR_OPS
+#    undef PAIR_NAME
+
 #endif
 
 } // namespace
@@ -100,6 +147,9 @@ PairSearch BestPairSearch()
     static const PairSearch best = [] {
 #if defined(VELDANOX_X86_VECTORS)
         // Also false where the system does not keep the wide registers across a switch.
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vl"))
+            return PairSearch::Avx512;
         if (__builtin_cpu_supports("avx2"))
             return PairSearch::Avx2;
         if (__builtin_cpu_supports("sse2"))
@@ -125,7 +175,9 @@ std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int3
     std::uint8_t third, PairSearch search)
 {
 #if defined(VELDANOX_X86_VECTORS)
-    if (search == PairSearch::Avx2 && high - low + 1 >= Avx2::width)
+    if (search == PairSearch::Avx512 && high - low + 1 >= Avx512::width)
+        return findLastPairAvx512(bytes, low, high, first, third);
+    if (search >= PairSearch::Avx2 && high - low + 1 >= Avx2::width)
         return findLastPairAvx2(bytes, low, high, first, third);
     if (search != PairSearch::Plain && high - low + 1 >= Sse2::width)
         return findLastPairSse2(bytes, low, high, first, third);

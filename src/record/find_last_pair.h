@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The ways the search can go, from the plainest; all give the same answers.
-enum class PairSearch { Plain, Sse2, Avx2 };
+enum class PairSearch { Plain, Sse2, Avx2, Avx512 };
 
 // The fastest way this processor runs, asked of the processor once.
 PairSearch BestPairSearch();

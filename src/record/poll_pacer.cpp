@@ -22,6 +22,10 @@ void PollPacer::Restart()
 
 std::int32_t PollPacer::Next(std::int32_t offset)
 {
+    // A poll before the budget ran out (a candidate's) keeps the plan: what is left of the
+    // budget, and no clock read, which would cost more than the offsets it covers.
+    if (lastOffset_ >= 0 && offset < lastOffset_ && offset >= lastOffset_ - budget_)
+        return static_cast<std::int32_t>(budget_ - (lastOffset_ - offset));
     const Clock::time_point now = Clock::now();
     if (lastOffset_ < 0 || offset >= lastOffset_) {
         budget_ = std::min(budget_ ? budget_ : firstBudget, firstBudget);

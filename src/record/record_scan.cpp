@@ -20,7 +20,9 @@ public:
     int At(std::int32_t cursor)
     {
         if (cursor <= below_) {
-            value_ = ScanPercentage(cursor, size_);
+            // Right at the threshold of a file of 100 offsets or more the value is one up, which
+            // spares the division: the scan of a small file is short enough for it to count.
+            value_ = cursor == below_ && size_ >= 104 ? value_ + 1 : ScanPercentage(cursor, size_);
             const std::int64_t quotient = 100 - value_;
             const std::int64_t n = size_ - 4;
             // The largest cursor whose quotient (cursor * 100) / n is below this one's.

@@ -85,7 +85,8 @@ struct Recorder {
 QList<PairSearch> runningSearches()
 {
     QList<PairSearch> searches;
-    for (const PairSearch search : { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2 }) {
+    for (const PairSearch search :
+        { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2, PairSearch::Avx512 }) {
         if (PairSearchRuns(search))
             searches << search;
     }
@@ -98,6 +99,7 @@ const char* searchName(PairSearch search)
     case PairSearch::Plain: return "plain";
     case PairSearch::Sse2: return "SSE2";
     case PairSearch::Avx2: return "AVX2";
+    case PairSearch::Avx512: return "AVX-512";
     }
     return "?";
 }
@@ -127,6 +129,7 @@ private slots:
     void lastTwelveOffsetsNeverHandedOver();
     void entriesModulo256FindSameOffsets();
     void percentage64MatchesPercentage32();
+    void percentageOfLargeImage_data();
     void percentageOfLargeImage();
     void budgetedHooksSeeSameScan_data();
     void budgetedHooksSeeSameScan();
@@ -288,10 +291,20 @@ void tst_RecordScan::percentage64MatchesPercentage32()
     }
 }
 
+void tst_RecordScan::percentageOfLargeImage_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addRow("past the 32-bit range of cursor * 100") << 30'000'000;
+    QTest::addRow("a million and three bytes") << 1'000'003;
+    // Around 100 offsets a step of the cursor moves the percentage by one or by more.
+    for (const int size : { 5, 50, 103, 104, 105, 107, 207 })
+        QTest::addRow("%d bytes", size) << size;
+}
+
 void tst_RecordScan::percentageOfLargeImage()
 {
-    // Past the 32-bit range of cursor * 100: still 0 first, 100 last, never decreasing.
-    const int size = 30'000'000;
+    // Every percentage the formula's, still 0 first, 100 last, never decreasing.
+    QFETCH(int, size);
     std::vector<std::uint8_t> image(size, 0);
     int lastPoll = -1;
     int previous = 0;
