@@ -107,7 +107,7 @@ bool readFile(int mib, bool fresh)
 // Timestamps of what the run's windows go through, seen by an application event filter.
 class RunWatch : public QObject {
 public:
-    std::optional<Clock::time_point> progressShown, lastPanelPaint, progressHidden, boxShown;
+    std::optional<Clock::time_point> progressShown, firstPanelPaint, lastPanelPaint, progressHidden, boxShown;
     QString lastPanelText;
     int panelPaints = 0;
     int paints = 0;
@@ -147,6 +147,8 @@ protected:
             ++paints;
             if (widget == frmProgress1->Panel1) {
                 ++panelPaints;
+                if (!firstPanelPaint)
+                    firstPanelPaint = now;
                 lastPanelPaint = now;
                 lastPanelText = frmProgress1->Panel1->text();
             }
@@ -188,8 +190,10 @@ std::optional<double> rewriteRun(int mib, std::map<std::string, double>& phases)
         || watch.lastPanelText != QStringLiteral("100 %") || !watch.progressHidden)
         return std::nullopt;
     phases["open_ms"] += ms(*watch.progressShown - start);
-    // Show and paint the window, allocate, read, scan, paint 100 %.
-    phases["read_scan_ms"] += ms(*watch.lastPanelPaint - *watch.progressShown);
+    // Show the window up to its first paint (0 %): on a real display mostly the wait for the map.
+    phases["show_ms"] += ms(*watch.firstPanelPaint - *watch.progressShown);
+    // Then what is left of that wait, allocate, read, scan, paint 100 %.
+    phases["read_scan_ms"] += ms(*watch.lastPanelPaint - *watch.firstPanelPaint);
     phases["close_ms"] += ms(*watch.progressHidden - *watch.lastPanelPaint);
     phases["box_ms"] += ms(*watch.boxShown - *watch.progressHidden);
     phases["panel_paints"] += watch.panelPaints;

@@ -17,8 +17,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <memory>
@@ -94,13 +94,15 @@ void ShowProgressWindow(TfrmProgress1& window)
     window.show();
     // In front and active, so that Return reaches 中止 without a click first.
     window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
     const auto shown = [&window] {
         return !window.windowHandle() || (window.windowHandle()->isExposed() && window.isActiveWindow());
     };
-    while (!shown() && waited.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    // Asleep until the window system answers, not spinning; the timer ends the wait at the latest.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(500);
+    while (!shown() && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     window.Refresh();
 }
 
