@@ -14,8 +14,7 @@ int main(int argc, char* argv[])
     WindowSystem::Started();
     TApplication application;
     Application = &application;
-    // Named with its suffix, so Qt need not open the MIME database to learn its format.
-    app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    TApplication::SetMainIcon();
     InstallFontSubstitutions();
     InstallPlatformTranslation();
 

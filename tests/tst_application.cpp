@@ -2,7 +2,9 @@
 #include "platform/application.h"
 #include "widget_suite.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,9 +120,17 @@ void tst_Application::helpDocument()
 void tst_Application::mainIcon()
 {
     // Rendered from the SVG by the build and compiled in under the resource name the platform loads.
-    const QIcon icon(u":/MAINICON.png"_s);
+    TApplication::SetMainIcon();
+    const QIcon icon = QApplication::windowIcon();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(256, 256) });
+    QVERIFY(!icon.pixmap(32).isNull());
+#ifdef Q_OS_LINUX
+    // Loading it never opened the MIME database, which Qt maps once it reads it.
+    QFile maps(u"/proc/self/maps"_s);
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY2(!maps.readAll().contains("/mime/mime.cache"), "the MIME database was read");
+#endif
 }
 
 void tst_Application::messageBox_data()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -52,6 +53,12 @@ QString TApplication::HelpDocument(const QString& helpFile)
         = beside.dir().filePath(QStringLiteral("../share/veldanox-edit/") + beside.fileName());
     // A missing document is reported under the name the program looks for first.
     return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : helpFile;
+}
+
+void TApplication::SetMainIcon()
+{
+    // Named with its suffix, so Qt need not open the MIME database to learn its format.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
 }
 
 QString TApplication::ExeName() const

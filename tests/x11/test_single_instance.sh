@@ -36,6 +36,10 @@ caption_width() {
 log "first instance"
 x_start_app first
 main_window=$(x_window "$first" "$MAIN")
+# Qt keeps the MIME database mapped once it has read it: the start up to the mapped window never did.
+if [ -f /usr/share/mime/mime.cache ] && grep -q '/mime/mime.cache' "/proc/$first/maps"; then
+    fail "the start read the MIME database"
+fi
 
 log "second instance while the first runs"
 before=$(config_state)
