@@ -17,7 +17,8 @@ public:
 
     explicit PollPacer(std::chrono::nanoseconds interval = std::chrono::milliseconds(2));
 
-    // The budget to return from the poll made at `offset`.
+    // The budget to return from the poll made at `offset`. A poll before the last budget ran out
+    // (a candidate's) gets what is left of it, so the polls still come where they were planned.
     std::int32_t Next(std::int32_t offset);
     void Restart();
 
