@@ -136,13 +136,14 @@ x_start_app() {
     log "started $EXE as pid ${!var}"
 }
 
-# Prints the id of the visible window of process $1 whose whole title is $2 (a regex), waiting for it.
+# Prints the id of the visible window of process $1 whose whole title is $2 (a regex), waiting for it,
+# looking every $3 seconds (default 0.1; less for a window that may soon go again).
 # A window of the process that vanishes while xdotool looks at it fails that search: look again.
 x_window() {
-    local pid=$1 title=$2 id= deadline=$((SECONDS + X_TIMEOUT))
+    local pid=$1 title=$2 every=${3:-0.1} id= deadline=$((SECONDS + X_TIMEOUT))
     until id=$(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "no window \"$title\" of pid $pid within ${X_TIMEOUT}s"
-        sleep 0.1
+        sleep "$every"
     done
     echo "$id"
 }

@@ -37,12 +37,7 @@ open_file() {
 # Starts a run on $1 and prints the progress window's id once it is on the screen.
 start_run() {
     main_click "$main" "${MAIN_START[@]}"
-    local deadline=$((SECONDS + X_TIMEOUT)) id
-    until id=$(xdotool search --all --onlyvisible --pid "$app" --name "^$PROGRESS\$" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "no progress window"
-        sleep 0.05
-    done
-    echo "$id"
+    x_window "$app" "$PROGRESS" 0.05
 }
 
 # Answers the outcome message after taking its picture into $1 (a box's text cannot be read back

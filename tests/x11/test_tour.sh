@@ -168,11 +168,7 @@ open_file "$main" "$HUGE"
 x_activate "$main"
 import -window root "$X_WORK/screen-before.png"
 xdotool mousemove --window "$main" "${MAIN_START[0]}" $((MAIN_START[1] + $(main_menu_height "$main"))) click 1
-deadline=$((SECONDS + X_TIMEOUT))
-until progress=$(xdotool search --all --onlyvisible --pid "$app" --name "^$PROGRESS\$" 2>/dev/null); do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no progress window"
-    sleep 0.05
-done
+progress=$(x_window "$app" "$PROGRESS" 0.05)
 sleep 0.5
 import -window root "$X_WORK/screen-scanning.png"
 x_shot "$progress" "$X_WORK/progress-scanning.png"
