@@ -5,6 +5,7 @@
 #include "platform/fonts.h"
 #include "widget_suite.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QFileDialog>
 #include <QLabel>
@@ -618,14 +619,24 @@ void tst_Unit8::openOffersSavePlaces()
     const QString prefix = QDir(home.path()).canonicalPath()
         + u"/.local/share/Steam/steamapps/compatdata/228980/pfx/drive_c/users/steamuser"_s;
     QVERIFY(QDir().mkpath(prefix));
+    QFile manifest(QDir(home.path()).filePath(u".local/share/Steam/steamapps/appmanifest_228980.acf"_s));
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write(u"\"AppState\" { \"appid\" \"228980\" \"name\" \"ヴェルダ・ノクス\" }"_s.toUtf8());
+    manifest.close();
     const QByteArray ownHome = qgetenv("HOME");
     qputenv("HOME", home.path().toLocal8Bit());
     QList<QUrl> places;
     QString title;
+    QStringList names;
     whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         places = dialog->sidebarUrls();
         title = dialog->windowTitle();
+        // The names as the list shows them, once Qt has looked at the folders.
+        QTest::qWait(200);
+        const QAbstractItemModel* model = dialog->findChild<QAbstractItemView*>(u"sidebar"_s)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.append(model->index(row, 0).data().toString());
         dialog->reject();
     });
     form->OpenO1->trigger();
@@ -635,6 +646,9 @@ void tst_Unit8::openOffersSavePlaces()
     QVERIFY2(places.contains(QUrl::fromLocalFile(home.path())), qPrintable(QDebug::toString(places)));
     QVERIFY(places.indexOf(QUrl::fromLocalFile(home.path())) < places.indexOf(QUrl::fromLocalFile(prefix)));
     QCOMPARE(title, QFileDialog().windowTitle());
+    // The prefix by its game's name; the home folder keeps its own.
+    QVERIFY2(names.contains(u"ヴェルダ・ノクス (steamuser)"_s), qPrintable(names.join(u", "_s)));
+    QVERIFY2(names.contains(QFileInfo(home.path()).fileName()), qPrintable(names.join(u", "_s)));
 }
 
 void tst_Unit8::statusShowsWholePathAsToolTip()
