@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -59,6 +60,8 @@ private slots:
     void shortcutsWorkFromAField();
     void helpOpensDocumentAtContext();
     void helpWithoutDocumentSaysSo();
+    void helpIsAWindowClosedFromTheKeyboard_data();
+    void helpIsAWindowClosedFromTheKeyboard();
 
     void endAsksFirst_data();
     void endAsksFirst();
@@ -403,6 +406,37 @@ void tst_Unit8::helpOpensDocumentAtContext()
     QVERIFY(browser->toPlainText().contains("使い方"));
     QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
     delete viewer;
+}
+
+void tst_Unit8::helpIsAWindowClosedFromTheKeyboard_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+}
+
+void tst_Unit8::helpIsAWindowClosedFromTheKeyboard()
+{
+    QFETCH(QKeyCombination, key);
+    const QString path = dir.filePath("help.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>手引き</title></head><body><p>text</p></body></html>");
+    file.close();
+    Application->HelpFile = path;
+    form->Help01->trigger();
+    QPointer<QWidget> viewer = form->findChild<QWidget*>("HelpViewer");
+    QVERIFY(viewer);
+    QTRY_VERIFY(viewer->isVisible());
+    // A window to a screen reader (the frame role), not a pane inside another.
+    QCOMPARE(QAccessible::queryAccessibleInterface(viewer)->role(), QAccessible::Window);
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QWidget* browser = viewer->findChild<QTextBrowser*>();
+    QTRY_VERIFY(browser->hasFocus());
+    QTest::keyClick(browser, key.key(), key.keyboardModifiers());
+    QTRY_VERIFY(!viewer);
+    QVERIFY(form->isVisible());
 }
 
 void tst_Unit8::helpWithoutDocumentSaysSo()
