@@ -123,7 +123,9 @@ QStringList tst_SaveFaults::backups() const
 void tst_SaveFaults::saveIsNeverLost_data()
 {
     QTest::addColumn<QString>("command"); // run by a second process while the edit dialog is open
-    QTest::addColumn<QStringList>("faults"); // for the shim; "@save" and "@backups" stand for the paths
+    // For the shim; "@save" stands for the save, "@backups" for the temporary files that the
+    // backup is written to before it takes its name.
+    QTest::addColumn<QStringList>("faults");
     QTest::addColumn<QString>("outcome"); // the outcome message; empty: the process was killed
     QTest::addColumn<QByteArray>("saveAfter");
     QTest::addColumn<bool>("backedUp");
@@ -167,7 +169,7 @@ void tst_SaveFaults::saveIsNeverLost()
     QFETCH(QString, cause);
 
     for (QString& fault : faults)
-        fault.replace(u"@save"_s, save_).replace(u"@backups"_s, save_ + u".*"_s);
+        fault.replace(u"@save"_s, save_).replace(u"@backups"_s, dir_->filePath(u"saves/.data1.dat.*"_s));
     QStringList args { save_, u"100"_s, u"300"_s, u"600"_s };
     if (!command.isEmpty())
         args << command;

@@ -106,21 +106,6 @@ void ShowProgressWindow(TfrmProgress1& window)
     window.Refresh();
 }
 
-// Only over the very file that was read, unchanged since, and only once a backup of it is on the disk.
-void WriteBack(TFileStream& stream, const SaveImage& image, const SaveGuard& guard)
-{
-    const auto bytes = image.Bytes();
-    guard.CheckUnchanged(stream, bytes);
-    guard.WriteBackup(bytes);
-    guard.CheckSameFile(stream);
-    if (stream.Seek(0, soFromBeginning) != 0)
-        throw EWriteError("シークできません");
-    if (stream.Write(bytes.data(), image.Size()) != image.Size())
-        throw EWriteError(
-            QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
-    stream.FlushToDisk();
-}
-
 // The first failure of a run, for the one line on standard error that says what went wrong where.
 void KeepFailure(QString& failure, const QString& fileName)
 {
@@ -180,7 +165,8 @@ void RewriteRun(TForm8& form)
     // Nothing is ever written unless an edit was accepted and nothing failed or was aborted.
     if (!flags.error && !flags.aborted && flags.rewritten) {
         try {
-            WriteBack(*stream, *image, *guard);
+            // Only over the very file that was read, unchanged since, once a backup of it is on the disk.
+            guard->WriteBack(*stream, image->Bytes());
         } catch (...) {
             flags.error = true;
             KeepFailure(failure, fileName);
