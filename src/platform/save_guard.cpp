@@ -122,21 +122,28 @@ bool SaveGuard::forEachOriginalPiece(std::span<const std::uint8_t> image, Take t
         && take(image.subspan(at + kept_.size()));
 }
 
-void SaveGuard::CheckSameFile(const TFileStream& stream) const
+QString SaveGuard::sameFileCause(const TFileStream& stream) const
 {
     const FileIdentity now = stream.Identity();
     if (now.size != read_.size)
-        throw failure(QStringLiteral(
+        return QStringLiteral(
             "読み込んだ後に大きさが変わりました（%1 → %2 バイト）。他のプログラムが書き換えています")
-                          .arg(read_.size)
-                          .arg(now.size));
+            .arg(read_.size)
+            .arg(now.size);
     if (now.modified != read_.modified)
-        throw failure(QStringLiteral("読み込んだ後に他のプログラムが書き込みました"));
+        return QStringLiteral("読み込んだ後に他のプログラムが書き込みました");
     const std::optional<FileIdentity> atName = IdentityOfPath(fileName_);
     if (!atName)
-        throw failure(QStringLiteral("読み込んだ後に削除されたか、名前が変わりました"));
+        return QStringLiteral("読み込んだ後に削除されたか、名前が変わりました");
     if (!atName->SameFile(read_))
-        throw failure(QStringLiteral("読み込んだ後に別のファイルに置き換えられました"));
+        return QStringLiteral("読み込んだ後に別のファイルに置き換えられました");
+    return {};
+}
+
+void SaveGuard::CheckSameFile(const TFileStream& stream) const
+{
+    if (const QString cause = sameFileCause(stream); !cause.isEmpty())
+        throw failure(cause);
 }
 
 void SaveGuard::CheckUnchanged(TFileStream& stream, std::span<const std::uint8_t> image) const
@@ -184,7 +191,9 @@ QString SaveGuard::WriteBack(TFileStream& stream, std::span<const std::uint8_t> 
 {
     CheckUnchanged(stream, image);
     const QString backup = WriteBackup(image);
-    CheckSameFile(stream);
+    // A write while the backup was made.
+    if (const QString cause = sameFileCause(stream); !cause.isEmpty())
+        throw failure(cause, backup);
     try {
         if (stream.Seek(0, soFromBeginning) != 0)
             throw EWriteError("シークできません");

@@ -67,6 +67,8 @@ public:
 private:
     // The image as it was read, in pieces: the image with the kept range put back.
     template <typename Take> bool forEachOriginalPiece(std::span<const std::uint8_t> image, Take take) const;
+    // Why the stream's file is no longer the one that was read; empty when it still is.
+    QString sameFileCause(const TFileStream& stream) const;
     ESaveGuardError failure(const QString& cause) const;
     ESaveGuardError failure(const QString& cause, const QString& backup) const;
     void removeAbandonedTemporaries() const;
