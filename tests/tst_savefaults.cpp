@@ -142,12 +142,12 @@ void tst_SaveFaults::saveIsNeverLost_data()
     QTest::newRow("another program removes it") << u"rm \"$SAVE\""_s << QStringList() << failed << gone << false << u"削除されたか"_s;
     QTest::newRow("same size and time, other bytes") << u"t=$(stat -c %.9Y \"$SAVE\") && "_s + write4 + u" && touch -d \"@$t\" \"$SAVE\""_s << QStringList() << failed << written4 << false << u"内容が他のプログラムに書き換えられました"_s;
     QTest::newRow("only its time changes") << u"touch -d '2001-01-01' \"$SAVE\""_s << QStringList() << failed << before << false << u"他のプログラムが書き込みました"_s;
-    QTest::newRow("read fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s} << failed << before << false << u"0 / 93"_s;
-    QTest::newRow("read ends after 50 bytes (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=50"_s} << failed << before << false << u"50 / 93"_s;
-    QTest::newRow("read again before the write fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=93"_s} << failed << before << false << u"Input/output error"_s;
-    QTest::newRow("write fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"Input/output error"_s;
-    QTest::newRow("write stops after 41 bytes (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"No space left on device"_s;
-    QTest::newRow("fsync of the save fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << edited << true << u"Input/output error"_s;
+    QTest::newRow("read fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s} << failed << before << false << u"0 / 93 バイトで終わりました（入出力エラーが発生しました）"_s;
+    QTest::newRow("read ends after 50 bytes (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=50"_s} << failed << before << false << u"50 / 93 バイトで終わりました（入出力エラーが発生しました）"_s;
+    QTest::newRow("read again before the write fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=93"_s} << failed << before << false << u"読み直せません（入出力エラーが発生しました）"_s;
+    QTest::newRow("write fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
+    QTest::newRow("write stops after 41 bytes (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
+    QTest::newRow("fsync of the save fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << edited << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
     QTest::newRow("SIGKILL after 41 bytes of the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     QTest::newRow("backup cannot be created (EACCES)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"バックアップ"_s;
     QTest::newRow("disk full while writing the backup (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"バックアップ"_s;

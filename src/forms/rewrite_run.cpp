@@ -114,7 +114,7 @@ void WriteBack(TFileStream& stream, const SaveImage& image, const SaveGuard& gua
     guard.WriteBackup(bytes);
     guard.CheckSameFile(stream);
     if (stream.Seek(0, soFromBeginning) != 0)
-        throw EWriteError("シークできません");
+        throw EWriteError(QStringLiteral("シークできません（%1）").arg(stream.LastError()).toStdString());
     if (stream.Write(bytes.data(), image.Size()) != image.Size())
         throw EWriteError(
             QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
@@ -168,8 +168,16 @@ void RewriteRun(TForm8& form)
         ShowProgressWindow(*progress);
         image = std::make_unique<SaveImage>(size);
         if (stream->Seek(0, soFromBeginning) != 0)
-            throw EReadError("シークできません");
-        image->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+            throw EReadError(QStringLiteral("シークできません（%1）").arg(stream->LastError()).toStdString());
+        try {
+            image->FillFrom(
+                [&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+        } catch (const EReadError& e) {
+            // The count alone does not say why the read ended.
+            throw EReadError(QStringLiteral("%1（%2）")
+                                 .arg(QString::fromUtf8(e.what()), stream->LastError())
+                                 .toStdString());
+        }
         guard.emplace(fileName, *stream);
         ScanImage(form, *image, hpKey, maxHpKey, flags, *guard);
     } catch (...) {

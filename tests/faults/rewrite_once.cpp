@@ -10,6 +10,7 @@
 #include "forms/unit8.h"
 #include "forms/unit9.h"
 #include "platform/application.h"
+#include "platform/translation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     TApplication application;
     Application = &application;
+    InstallPlatformTranslation();
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 1 && args.size() != 4 && args.size() != 5) {
         std::fprintf(stderr, "usage: rewrite_once SAVE HP MAXHP MAXHP_NEW [COMMAND] | --close\n");
