@@ -206,7 +206,12 @@ void RewriteRun(TForm8& form)
     progress.reset();
     frmProgress1 = nullptr;
 
-    if (flags.error)
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(failure));
-    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION);
+    // The cause on standard error and behind the box's details, where a player without a terminal
+    // sees it; on one line whatever the file's name holds.
+    const QString cause = flags.error ? EscapeControls(failure) : QString();
+    if (flags.error) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(cause));
+        std::fflush(stderr);
+    }
+    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION, cause);
 }

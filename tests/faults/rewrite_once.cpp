@@ -6,7 +6,8 @@
 //                                                    MaxHp becomes MAXHP_NEW and 変更 is pressed
 //   rewrite_once --close                             the main window opened and closed again
 //
-// Every message box is answered with OK and its text printed on standard output as "box: TEXT".
+// Every message box is answered with OK and its text printed on standard output as "box: TEXT",
+// followed by "details: DETAILS" when it has a detailed text.
 #include "forms/unit8.h"
 #include "forms/unit9.h"
 #include "platform/application.h"
@@ -45,6 +46,8 @@ int main(int argc, char* argv[])
             dialog->Button1->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             std::printf("box: %s\n", qUtf8Printable(box->text()));
+            if (!box->detailedText().isEmpty())
+                std::printf("details: %s\n", qUtf8Printable(box->detailedText()));
             std::fflush(stdout);
             box->button(QMessageBox::Ok)->click();
         }
