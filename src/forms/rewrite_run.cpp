@@ -153,8 +153,16 @@ void RewriteRun(TForm8& form)
         ShowProgressWindow(*progress);
         image = std::make_unique<SaveImage>(size);
         if (stream->Seek(0, soFromBeginning) != 0)
-            throw EReadError("シークできません");
-        image->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+            throw EReadError(QStringLiteral("シークできません（%1）").arg(stream->LastError()).toStdString());
+        try {
+            image->FillFrom(
+                [&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+        } catch (const EReadError& e) {
+            // The count alone does not say why the read ended.
+            throw EReadError(QStringLiteral("%1（%2）")
+                                 .arg(QString::fromUtf8(e.what()), stream->LastError())
+                                 .toStdString());
+        }
         guard.emplace(fileName, *stream);
         ScanImage(form, *image, hpKey, maxHpKey, flags, *guard);
     } catch (...) {
@@ -184,7 +192,12 @@ void RewriteRun(TForm8& form)
     progress.reset();
     frmProgress1 = nullptr;
 
-    if (flags.error)
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(failure));
-    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION);
+    // The cause on standard error and behind the box's details, where a player without a terminal
+    // sees it; on one line whatever the file's name holds.
+    const QString cause = flags.error ? EscapeControls(failure) : QString();
+    if (flags.error) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(cause));
+        std::fflush(stderr);
+    }
+    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION, cause);
 }

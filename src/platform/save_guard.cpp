@@ -196,7 +196,7 @@ QString SaveGuard::WriteBack(TFileStream& stream, std::span<const std::uint8_t> 
         throw failure(cause, backup);
     try {
         if (stream.Seek(0, soFromBeginning) != 0)
-            throw EWriteError("シークできません");
+            throw EWriteError(QStringLiteral("シークできません（%1）").arg(stream.LastError()).toStdString());
         if (stream.Write(image.data(), std::int64_t(image.size())) != std::int64_t(image.size()))
             throw EWriteError(
                 QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
