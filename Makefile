@@ -1,5 +1,6 @@
 BUILD ?= build
-JOBS ?= $(shell nproc)
+# One compile job per core, as far as the free memory holds them (scripts/jobs).
+JOBS ?= $(shell scripts/jobs)
 
 .PHONY: all setup setup-test configure build run test format-check bench fuzz package screenshots install clean windows test-windows
 
