@@ -19,8 +19,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Without a display the program says so itself.
 run: build
-	@scripts/run-program $(BUILD)/veldanox-edit
+	@$(BUILD)/veldanox-edit
 
 test: setup-test build format-check
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
