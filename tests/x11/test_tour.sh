@@ -214,12 +214,17 @@ log "About: the credits move"
 x_key "$main" alt
 xdotool key --delay 150 Right Right Return
 about=$(x_window "$app" "$ABOUT")
-# The credits enter the view from below after about a second.
-sleep 2
-import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-1.png"
-sleep 1.5
-import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-2.png"
-changed=$(compare -metric AE "$X_WORK/credits-1.png" "$X_WORK/credits-2.png" null: 2>&1 || true)
+# The credits enter the view from below after about a second (later on a busy machine).
+deadline=$((SECONDS + X_TIMEOUT))
+while :; do
+    sleep 1.5
+    import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-2.png"
+    if [ -e "$X_WORK/credits-1.png" ]; then
+        changed=$(compare -metric AE "$X_WORK/credits-1.png" "$X_WORK/credits-2.png" null: 2>&1 || true)
+        [ "${changed%%[^0-9]*}" -gt 100 ] 2>/dev/null || [ "$SECONDS" -ge "$deadline" ] && break
+    fi
+    mv "$X_WORK/credits-2.png" "$X_WORK/credits-1.png"
+done
 log "pixels of the credits view changed between the two shots: $changed"
 [ "${changed%%[^0-9]*}" -gt 100 ] 2>/dev/null || fail "the credits did not move ($changed pixels changed)"
 [ -z "$SHOTS" ] || sleep 8 # the picture for the README: the credits half-way up the view
