@@ -254,8 +254,7 @@ near "$left_x" "$fx" && near "$top" "$fy" && near "$width" "$fw" && near "$heigh
 log "start again: the window opens where it was left"
 w_start again
 main=$(x_window "$again" "$MAIN")
-sleep 1
-now=$(x_frame_geometry "$main")
+now=$(x_frame_at "$main" "$left")
 [ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
 x_key "$main" alt+F4
 x_wait_exit "$again" code
