@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/file_exists.h"
 #include "platform/file_stream.h"
+#include "platform/image_block.h"
 #include "platform/input_hold.h"
 #include "platform/save_guard.h"
 #include "record/poll_pacer.h"
@@ -151,7 +152,7 @@ void RewriteRun(TForm8& form)
         const std::int64_t size = stream->Size();
         frmProgress1->ProgressBar1->SetPosition(0);
         ShowProgressWindow(*progress);
-        image = std::make_unique<SaveImage>(size);
+        image = std::make_unique<SaveImage>(size, SystemBlocks());
         if (stream->Seek(0, soFromBeginning) != 0)
             throw EReadError(QStringLiteral("シークできません（%1）").arg(stream->LastError()).toStdString());
         try {
