@@ -114,6 +114,13 @@ log "suites: $passed passed, $failed failed, $skipped skipped"
 log "the program from $(basename "$ZIP")"
 unzip -q "$ZIP" -d "$X_WORK/app"
 APP_EXE=$(ls "$X_WORK"/app/*/veldanox-edit.exe)
+APP_DIR=$(dirname "$APP_EXE")
+
+log "what a player reads in the zip speaks of Windows alone; the help lies beside it as .html too"
+source "$SOURCE_DIR/tests/tools/system_words.sh"
+check_words windows "$APP_DIR/veldanox-edit.HLP" "$APP_DIR/README.txt" || fail "the zip speaks of another system"
+cmp -s "$APP_DIR/veldanox-edit.HLP" "$APP_DIR/veldanox-edit.html" || fail "veldanox-edit.html is not the help document"
+grep -qF veldanox-edit.html "$APP_DIR/README.txt" || fail "README.txt never names veldanox-edit.html"
 PROBE="$BUILD/open_probe.exe"
 MAIN='検索画面'
 EDIT='ヴェルダ・ノクス'
@@ -125,7 +132,7 @@ timeout 60 "$WINE" reg delete 'HKLM\SOFTWARE\TALQEN' /f >/dev/null 2>&1 || true
 
 w_start() {
     local var=$1 n=${#X_PIDS[@]}
-    (cd "$(dirname "$APP_EXE")" && exec "$WINE" "$APP_EXE") >"$X_WORK/app-$n.log" 2>&1 &
+    (cd "$APP_DIR" && exec "$WINE" "$APP_EXE") >"$X_WORK/app-$n.log" 2>&1 &
     X_PIDS+=($!)
     printf -v "$var" '%s' "$!"
     log "started veldanox-edit.exe as pid ${!var}"
