@@ -1,5 +1,5 @@
 // The Windows side of the platform layer against the real system: registry, named mutex,
-// share-exclusive file stream, code page 932 and the executable's path.
+// share-exclusive file stream, code page 932, the executable's path and the open dialog's places.
 // clang-format off
 // Before <windows.h>, whose macros would otherwise rename its message box flags and MessageBox.
 #include "platform/application.h"
@@ -10,13 +10,16 @@
 #include "forms/unit8.h"
 #include "platform/file_stream.h"
 #include "platform/instance_guard.h"
+#include "platform/open_dialog.h"
 #include "platform/registry.h"
 #include "platform/system_error.h"
 #include "platform/translation.h"
+#include "platform/save_places.h"
 #include "platform/win/win_text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +64,7 @@ private slots:
     void systemErrorsInJapanese_data();
     void systemErrorsInJapanese();
     void errorBoxCarriesTheCause();
+    void openDialogOffersWindowsPlaces();
 
 private:
     void setRaw(const QString& name, DWORD type, const QByteArray& data);
@@ -366,6 +370,37 @@ void tst_WinPlatform::errorBoxCarriesTheCause()
             && seen.details.contains(u"他のプログラムが使用中です"_s),
         qPrintable(seen.details));
     QVERIFY2(seen.detailsButton.startsWith(u"詳細"_s), qPrintable(seen.detailsButton));
+// Documents, Saved Games and Desktop of the user's profile, in that order, and in the dialog after
+// Qt's own places with the folder of the file chosen last.
+void tst_WinPlatform::openDialogOffersWindowsPlaces()
+{
+    const QDir profile(QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")));
+    QVERIFY(profile.exists());
+    QStringList expected;
+    for (const QString& name : { u"Documents"_s, u"Saved Games"_s, u"Desktop"_s })
+        if (profile.exists(name))
+            expected.append(profile.filePath(name));
+    QVERIFY2(expected.size() >= 2, qPrintable(expected.join(u", ")));
+    const QStringList places = PlayerPlaces();
+    QCOMPARE(places.size(), expected.size());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        QCOMPARE(places[i].toLower(), expected[i].toLower());
+
+    QTemporaryDir dir;
+    TOpenDialog open;
+    open.Choose(dir.filePath(u"data1.dat"_s));
+    QList<QUrl> sidebar;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        sidebar = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    open.Execute(nullptr);
+    QList<QUrl> wanted { QUrl(u"file:"_s), QUrl::fromLocalFile(QDir::homePath()) };
+    for (const QString& place : places)
+        wanted.append(QUrl::fromLocalFile(place));
+    wanted.append(QUrl::fromLocalFile(dir.path()));
+    QCOMPARE(sidebar, wanted);
 }
 
 QTEST_MAIN(tst_WinPlatform)
