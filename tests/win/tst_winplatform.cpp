@@ -381,10 +381,10 @@ void tst_WinPlatform::openDialogOffersWindowsPlaces()
         if (profile.exists(name))
             expected.append(profile.filePath(name));
     QVERIFY2(expected.size() >= 2, qPrintable(expected.join(u", ")));
-    const QStringList places = PlayerPlaces();
+    const QList<SavePlace> places = PlayerPlaces();
     QCOMPARE(places.size(), expected.size());
     for (qsizetype i = 0; i < places.size(); ++i)
-        QCOMPARE(places[i].toLower(), expected[i].toLower());
+        QCOMPARE(places[i].folder.toLower(), expected[i].toLower());
 
     QTemporaryDir dir;
     TOpenDialog open;
@@ -397,8 +397,8 @@ void tst_WinPlatform::openDialogOffersWindowsPlaces()
     });
     open.Execute(nullptr);
     QList<QUrl> wanted { QUrl(u"file:"_s), QUrl::fromLocalFile(QDir::homePath()) };
-    for (const QString& place : places)
-        wanted.append(QUrl::fromLocalFile(place));
+    for (const SavePlace& place : places)
+        wanted.append(QUrl::fromLocalFile(place.folder));
     wanted.append(QUrl::fromLocalFile(dir.path()));
     QCOMPARE(sidebar, wanted);
 }
