@@ -18,6 +18,10 @@ struct SavePlace {
 // canonical path.
 QList<SavePlace> SavePlaces(const QString& home);
 
+// The folders the open dialog offers after Qt's own, those of them that exist: on Linux the save
+// places of the user's home (SavePlaces), on Windows the user's Documents, Saved Games and Desktop.
+QList<SavePlace> PlayerPlaces();
+
 // The library folders that a Steam libraryfolders.vdf lists, in its order.
 QStringList SteamLibraryFolders(const QByteArray& vdf);
 
