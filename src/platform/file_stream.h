@@ -36,6 +36,8 @@ public:
     std::int64_t Write(const void* buffer, std::int64_t count);
     // Why the last Read or Write transferred fewer bytes than asked, for a message.
     QString LastError() const;
+    // Ends the file at `size` bytes (the position stays); raises EWriteError when the system cannot.
+    void SetSize(std::int64_t size);
     // Puts what was written on the disk; raises EWriteError when the system cannot.
     void FlushToDisk();
     // The open file's identity, size and modification time; raises EWriteError when the system
