@@ -224,7 +224,8 @@ void tst_Restore::listed_data()
     QTest::newRow("letters in the stamp") << u"data1.dat.2025010a-100000.bak"_s << false;
     QTest::newRow("upper-case BAK") << u"data1.dat.20250101-100000.BAK"_s << false;
     QTest::newRow("a backup being written") << u"data1.dat.20250101-100000.bak.tmp"_s << false;
-    QTest::newRow("hidden temporary of a backup") << u".data1.dat.20250101-100000.bak"_s << false;
+    QTest::newRow("hidden temporary of a backup") << u".data1.dat.20250101-100000.tmp"_s << false;
+    QTest::newRow("hidden, ending as a backup") << u".data1.dat.20250101-100000.bak"_s << false;
     QTest::newRow("another save data2.dat") << u"data2.dat.20250101-100000.bak"_s << false;
     QTest::newRow("another save data1.dat.old") << u"data1.dat.old.20250101-100000.bak"_s << false;
     QTest::newRow("another save xdata1.dat") << u"xdata1.dat.20250101-100000.bak"_s << false;
@@ -292,7 +293,7 @@ void tst_Restore::shortenedNames_data()
 }
 
 // Names too long for the folder are cut by the backup's writer; the list still finds them, and
-// only them.
+// only them. A cut name that the other save would be given too may be either's: neither lists it.
 void tst_Restore::shortenedNames()
 {
     QFETCH(QString, save);
@@ -301,18 +302,24 @@ void tst_Restore::shortenedNames()
     QVERIFY(writeFile(path(other), now));
     QStringList mine;
     QStringList others;
+    bool shortened = false;
     for (int attempt : { 1, 2, 12 }) {
         const QString stamp = QStringLiteral("20250101-1000%1").arg(attempt, 2, 10, QChar(u'0'));
         const QString name = QFileInfo(SaveGuard::BackupName(path(save), stamp, attempt)).fileName();
         const QString otherName = QFileInfo(SaveGuard::BackupName(path(other), stamp, attempt)).fileName();
         if (name.toUtf8().size() > 255)
             QSKIP("backup names are not shortened by this build");
-        QVERIFY2(name != otherName, qPrintable(name));
+        shortened = shortened || !name.startsWith(save);
+        // Never a part of a character.
+        QVERIFY(QString::fromUtf8(name.toUtf8()) == name && !name.contains(QChar::ReplacementCharacter));
         QVERIFY2(writeFile(path(name), "mine"), qPrintable(name));
         QVERIFY2(writeFile(path(otherName), "other"), qPrintable(otherName));
+        if (name == otherName)
+            continue;
         mine.prepend(name);
         others.prepend(otherName);
     }
+    QVERIFY(shortened);
     TfrmRestore dialog(form_, path(save));
     QCOMPARE(listedNames(dialog), mine);
     TfrmRestore otherDialog(form_, path(other));

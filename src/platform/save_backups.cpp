@@ -13,19 +13,33 @@
 std::vector<SaveBackup> ListBackups(const QString& fileName)
 {
     const QFileInfo save(fileName);
+    const QString saveName = save.fileName();
     // The stamp and number are read from the end; the rest must be what BackupName makes of them.
     static const QRegularExpression tail(QStringLiteral("\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?\\.bak\\z"));
+    const QDir folder = save.absoluteDir();
+    const QFileInfoList entries
+        = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     std::vector<SaveBackup> found;
-    const QFileInfoList entries = save.absoluteDir().entryInfoList(
-        { QStringLiteral("*.bak") }, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        const QRegularExpressionMatch match = tail.match(entry.fileName());
-        if (!match.hasMatch() || !entry.isFile())
+        const QString name = entry.fileName();
+        const QRegularExpressionMatch match = tail.match(name);
+        if (!match.hasMatch())
             continue;
         const QString stamp = match.captured(1);
         const int attempt = match.hasCaptured(2) ? match.captured(2).toInt() : 1;
-        const QString expected = SaveGuard::BackupName(save.absoluteFilePath(), stamp, attempt);
-        if (QFileInfo(expected).fileName() != entry.fileName())
+        const auto nameFor = [&](const QString& save) {
+            return QFileInfo(SaveGuard::BackupName(folder.filePath(save), stamp, attempt)).fileName();
+        };
+        if (nameFor(saveName) != name)
+            continue;
+        // A shortened name that another file here (not a backup itself) would be given as well may
+        // be that file's.
+        const QString start = name.left(match.capturedStart(0));
+        if (start != saveName && std::any_of(entries.begin(), entries.end(), [&](const QFileInfo& other) {
+                const QString otherName = other.fileName();
+                return otherName != saveName && otherName.startsWith(start)
+                    && !tail.match(otherName).hasMatch() && nameFor(otherName) == name;
+            }))
             continue;
         QDateTime written = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd-HHmmss"));
         if (!written.isValid())
