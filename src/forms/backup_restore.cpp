@@ -62,18 +62,14 @@ std::optional<QString> RestoreBackup(
             return std::nullopt;
 
         TFileStream stream(fileName);
-        if (!atOpen.identity || atOpen.digest.isEmpty())
-            throw ESaveGuardError(
-                QStringLiteral("%1: 一覧を開いたときに読み込めませんでした。一覧を開き直してください")
-                    .arg(QDir::toNativeSeparators(fileName))
-                    .toStdString());
-        if (stream.Identity() != *atOpen.identity)
+        if (!atOpen.identity || stream.Identity() != *atOpen.identity)
             throw changedSinceOpen(fileName);
         SaveImage now(stream.Size());
         if (stream.Seek(0, soFromBeginning) != 0)
             throw EReadError("シークできません");
         now.FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream.Read(block, count); });
-        if (digestOf(now.Bytes()) != atOpen.digest)
+        // Unread when the list was made (then its own read fails here, or the file was in use).
+        if (!atOpen.digest.isEmpty() && digestOf(now.Bytes()) != atOpen.digest)
             throw changedSinceOpen(fileName);
 
         // Nothing of the save as it is now may be lost: it goes beside it first, whole and on the disk.

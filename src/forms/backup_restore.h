@@ -12,7 +12,7 @@ inline const QString restoredMessage = QStringLiteral("バックアップから�
 // The save as the list of its backups was made against: a restore goes only over that very state.
 struct SaveAtOpen {
     std::optional<FileIdentity> identity;
-    QByteArray digest; // empty when the save could not be read then
+    QByteArray digest; // empty when the save could not be read then: its identity alone counts
 };
 
 SaveAtOpen LookAtSave(const QString& fileName);
