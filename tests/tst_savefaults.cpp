@@ -24,6 +24,7 @@ const QByteArray gone = "(no file)";
 
 const QString rewritten = u"書き換え処理は正常に終了しました。"_s;
 const QString failed = u"書き換え処理でエラーが発生しました。"_s;
+const QString restoredText = u"バックアップから戻しました。"_s;
 
 struct Run {
     int exitCode = -1;
@@ -248,7 +249,7 @@ void tst_SaveFaults::restoreNeverLoses_data()
     QTest::addColumn<bool>("backedUp"); // a new backup holds the save as it was
     QTest::addColumn<QString>("cause"); // in the message and the line on standard error
 
-    const QString restored = u"バックアップから戻しました。"_s;
+    const QString restored = restoredText;
     const QString failed = u"バックアップから戻せませんでした。"_s;
     const QByteArray torn = older.left(41) + before.mid(41);
     // clang-format off
@@ -305,6 +306,9 @@ void tst_SaveFaults::restoreNeverLoses()
         QCOMPARE(modeOf(name), 0640);
     }
     QVERIFY(contents(save_) == before || !made.isEmpty());
+    // A failure after the new backup was made says where it lies.
+    if (backedUp && !outcome.isEmpty() && outcome != restoredText)
+        QVERIFY2(result.boxes[0].contains(made[0]), qPrintable(result.boxes[0]));
 
     const QStringList lines = result.errors.split(u'\n', Qt::SkipEmptyParts);
     if (outcome.startsWith(u"バックアップから戻せません"_s)) {

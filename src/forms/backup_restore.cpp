@@ -74,16 +74,23 @@ std::optional<QString> RestoreBackup(
 
         // Nothing of the save as it is now may be lost: it goes beside it first, whole and on the disk.
         const SaveGuard guard(fileName, stream);
-        guard.WriteBackup(now.Bytes());
-        guard.CheckSameFile(stream);
-        if (stream.Seek(0, soFromBeginning) != 0)
-            throw EWriteError("シークできません");
-        if (stream.Write(bytes.constData(), bytes.size()) != bytes.size())
-            throw EWriteError(
-                QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
-        if (stream.Size() != bytes.size())
-            stream.SetSize(bytes.size());
-        stream.FlushToDisk();
+        const QString kept = guard.WriteBackup(now.Bytes());
+        try {
+            guard.CheckSameFile(stream);
+            if (stream.Seek(0, soFromBeginning) != 0)
+                throw EWriteError("シークできません");
+            if (stream.Write(bytes.constData(), bytes.size()) != bytes.size())
+                throw EWriteError(
+                    QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
+            if (stream.Size() != bytes.size())
+                stream.SetSize(bytes.size());
+            stream.FlushToDisk();
+        } catch (const Exception& e) {
+            // Where the save as it was now lies, for the player to go back to.
+            throw EWriteError(QStringLiteral("%1。戻す前のセーブデータは %2 にあります")
+                                  .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(kept))
+                                  .toStdString());
+        }
         return restoredMessage;
     } catch (const std::exception& e) {
         cause = QString::fromUtf8(e.what());
