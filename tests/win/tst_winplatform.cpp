@@ -58,6 +58,7 @@ private slots:
     void mutexIsTakenOnce();
     void fileStreamSharesNothing();
     void fileStreamReadsAndWrites();
+    void fileStreamSetSize();
     void fileStreamOpenErrors_data();
     void fileStreamOpenErrors();
     void exeNameHasTheDriveLetter();
@@ -275,6 +276,28 @@ void tst_WinPlatform::fileStreamReadsAndWrites()
     bytes[118814] = char(0x96);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
+}
+
+// A restore ends the save at the backup's size, shorter or longer, where the stream stands.
+void tst_WinPlatform::fileStreamSetSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data1.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(100, 'x')) == 100);
+    file.close();
+    {
+        TFileStream stream(path);
+        QCOMPARE(stream.Seek(30, soFromBeginning), 30);
+        stream.SetSize(40);
+        QCOMPARE(stream.Size(), 40);
+        QCOMPARE(stream.Seek(0, soFromCurrent), 30);
+        stream.SetSize(60);
+        QCOMPARE(stream.Size(), 60);
+        QCOMPARE(stream.Seek(0, soFromCurrent), 30);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(40, 'x') + QByteArray(20, '\0'));
 }
 
 void tst_WinPlatform::fileStreamOpenErrors_data()
