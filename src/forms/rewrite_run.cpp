@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/file_exists.h"
 #include "platform/file_stream.h"
+#include "platform/image_block.h"
 #include "platform/input_hold.h"
 #include "platform/save_guard.h"
 #include "record/poll_pacer.h"
@@ -151,10 +152,18 @@ void RewriteRun(TForm8& form)
         const std::int64_t size = stream->Size();
         frmProgress1->ProgressBar1->SetPosition(0);
         ShowProgressWindow(*progress);
-        image = std::make_unique<SaveImage>(size);
+        image = std::make_unique<SaveImage>(size, SystemBlocks());
         if (stream->Seek(0, soFromBeginning) != 0)
-            throw EReadError("シークできません");
-        image->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+            throw EReadError(QStringLiteral("シークできません（%1）").arg(stream->LastError()).toStdString());
+        try {
+            image->FillFrom(
+                [&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+        } catch (const EReadError& e) {
+            // The count alone does not say why the read ended.
+            throw EReadError(QStringLiteral("%1（%2）")
+                                 .arg(QString::fromUtf8(e.what()), stream->LastError())
+                                 .toStdString());
+        }
         guard.emplace(fileName, *stream);
         ScanImage(form, *image, hpKey, maxHpKey, flags, *guard);
     } catch (...) {
@@ -184,7 +193,12 @@ void RewriteRun(TForm8& form)
     progress.reset();
     frmProgress1 = nullptr;
 
-    if (flags.error)
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(failure));
-    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION);
+    // The cause on standard error and behind the box's details, where a player without a terminal
+    // sees it; on one line whatever the file's name holds.
+    const QString cause = flags.error ? EscapeControls(failure) : QString();
+    if (flags.error) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(cause));
+        std::fflush(stderr);
+    }
+    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION, cause);
 }

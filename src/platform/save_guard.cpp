@@ -3,6 +3,7 @@
 #include "platform/backup_file.h"
 #include "platform/directory_sync.h"
 #include "platform/file_stream.h"
+#include "platform/system_error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -196,7 +197,7 @@ QString SaveGuard::WriteBack(TFileStream& stream, std::span<const std::uint8_t> 
         throw failure(cause, backup);
     try {
         if (stream.Seek(0, soFromBeginning) != 0)
-            throw EWriteError("シークできません");
+            throw EWriteError(QStringLiteral("シークできません（%1）").arg(stream.LastError()).toStdString());
         if (stream.Write(image.data(), std::int64_t(image.size())) != std::int64_t(image.size()))
             throw EWriteError(
                 QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
@@ -270,7 +271,7 @@ QString SaveGuard::WriteBackup(std::span<const std::uint8_t> image) const
             throw failure(QStringLiteral("バックアップの名前が空いていません（%1）").arg(native(name)));
     }
     if (!SyncDirectory(QFileInfo(name).absolutePath()))
-        throw failure(
-            QStringLiteral("バックアップ %1 のフォルダをディスクに書き込めません").arg(native(name)));
+        throw failure(QStringLiteral("バックアップ %1 のフォルダをディスクに書き込めません（%2）")
+                          .arg(native(name), SystemErrorText(LastSystemError())));
     return name;
 }
