@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/directory_sync.h"
+#include "platform/posix/file_lock.h"
 #include "platform/registry_hive.h"
 
 #include <QDir>
@@ -11,6 +12,37 @@
 #include <optional>
 
 namespace {
+
+// Longer than any store of another instance takes, short enough for a close to wait.
+constexpr std::chrono::milliseconds lockWait { 2000 };
+
+QString lockPath()
+{
+    return TRegistry::HivePath() + QStringLiteral(".lock");
+}
+
+// The process's hold on the hive's lock, shared by its open accessors.
+struct HiveLock {
+    int fd = -1;
+    int holders = 0;
+};
+HiveLock hiveLock;
+
+bool holdHiveLock(QString* why, bool* busy = nullptr)
+{
+    if (hiveLock.holders == 0 && (hiveLock.fd = TakeFileLock(lockPath(), lockWait, why, busy)) < 0)
+        return false;
+    ++hiveLock.holders;
+    return true;
+}
+
+void releaseHiveLock()
+{
+    if (--hiveLock.holders == 0) {
+        ReleaseFileLock(hiveLock.fd);
+        hiveLock.fd = -1;
+    }
+}
 
 QString nativeHivePath()
 {
@@ -116,15 +148,30 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) noexcept
         failure_.clear();
         if (!path || RootKey != HKEY_LOCAL_MACHINE)
             return false;
-        std::optional<RegistryHive> hive = loadHive(&failure_);
-        if (!hive)
+        if (canCreate && !QDir().mkpath(QFileInfo(lockPath()).absolutePath())) {
+            failure_ = QStringLiteral("フォルダ %1 を作成できません")
+                           .arg(QDir::toNativeSeparators(QFileInfo(lockPath()).absolutePath()));
             return false;
+        }
+        QString why;
+        bool busy = false;
+        locked_ = holdHiveLock(&why, &busy);
+        // Held by another program: nothing is read meanwhile either. Where the lock file cannot
+        // be made the hive can still be read, never written (WriteInteger asks again).
+        if (!locked_ && (canCreate || busy)) {
+            failure_ = why;
+            return false;
+        }
+        std::optional<RegistryHive> hive = loadHive(&failure_);
+        if (!hive) {
+            CloseKey();
+            return false;
+        }
         if (!hive->HasKey(*path)) {
-            if (!canCreate)
+            if (!canCreate || (hive->AddKey(*path), !saveHive(*hive, &failure_))) {
+                CloseKey();
                 return false;
-            hive->AddKey(*path);
-            if (!saveHive(*hive, &failure_))
-                return false;
+            }
         }
         open_ = true;
         path_ = *path;
@@ -156,6 +203,8 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
     if (!open_)
         throw valueError("書き込めません", name, notOpen(failure_));
     QString why;
+    if (!locked_ && !(locked_ = holdHiveLock(&why)))
+        throw valueError("書き込めません", name, why);
     std::optional<RegistryHive> hive = loadHive(&why);
     if (!hive)
         throw valueError("書き込めません", name, why);
@@ -166,6 +215,9 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
 
 void TRegistry::CloseKey() noexcept
 {
+    if (locked_)
+        releaseHiveLock();
+    locked_ = false;
     open_ = false;
     path_.clear();
 }
