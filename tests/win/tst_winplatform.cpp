@@ -1,5 +1,5 @@
 // The Windows side of the platform layer against the real system: registry, named mutex,
-// share-exclusive file stream, code page 932 and the executable's path.
+// share-exclusive file stream, code page 932, the executable's path and the open dialog's places.
 // clang-format off
 // Before <windows.h>, whose macros would otherwise rename its message box flags and MessageBox.
 #include "platform/application.h"
@@ -10,13 +10,16 @@
 #include "forms/unit8.h"
 #include "platform/file_stream.h"
 #include "platform/instance_guard.h"
+#include "platform/open_dialog.h"
 #include "platform/registry.h"
 #include "platform/system_error.h"
 #include "platform/translation.h"
+#include "platform/save_places.h"
 #include "platform/win/win_text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,12 +58,14 @@ private slots:
     void mutexIsTakenOnce();
     void fileStreamSharesNothing();
     void fileStreamReadsAndWrites();
+    void fileStreamSetSize();
     void fileStreamOpenErrors_data();
     void fileStreamOpenErrors();
     void exeNameHasTheDriveLetter();
     void systemErrorsInJapanese_data();
     void systemErrorsInJapanese();
     void errorBoxCarriesTheCause();
+    void openDialogOffersWindowsPlaces();
 
 private:
     void setRaw(const QString& name, DWORD type, const QByteArray& data);
@@ -273,6 +278,28 @@ void tst_WinPlatform::fileStreamReadsAndWrites()
     QCOMPARE(file.readAll(), bytes);
 }
 
+// A restore ends the save at the backup's size, shorter or longer, where the stream stands.
+void tst_WinPlatform::fileStreamSetSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data1.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(100, 'x')) == 100);
+    file.close();
+    {
+        TFileStream stream(path);
+        QCOMPARE(stream.Seek(30, soFromBeginning), 30);
+        stream.SetSize(40);
+        QCOMPARE(stream.Size(), 40);
+        QCOMPARE(stream.Seek(0, soFromCurrent), 30);
+        stream.SetSize(60);
+        QCOMPARE(stream.Size(), 60);
+        QCOMPARE(stream.Seek(0, soFromCurrent), 30);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(40, 'x') + QByteArray(20, '\0'));
+}
+
 void tst_WinPlatform::fileStreamOpenErrors_data()
 {
     QTest::addColumn<QString>("name");
@@ -366,6 +393,37 @@ void tst_WinPlatform::errorBoxCarriesTheCause()
             && seen.details.contains(u"他のプログラムが使用中です"_s),
         qPrintable(seen.details));
     QVERIFY2(seen.detailsButton.startsWith(u"詳細"_s), qPrintable(seen.detailsButton));
+// Documents, Saved Games and Desktop of the user's profile, in that order, and in the dialog after
+// Qt's own places with the folder of the file chosen last.
+void tst_WinPlatform::openDialogOffersWindowsPlaces()
+{
+    const QDir profile(QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")));
+    QVERIFY(profile.exists());
+    QStringList expected;
+    for (const QString& name : { u"Documents"_s, u"Saved Games"_s, u"Desktop"_s })
+        if (profile.exists(name))
+            expected.append(profile.filePath(name));
+    QVERIFY2(expected.size() >= 2, qPrintable(expected.join(u", ")));
+    const QList<SavePlace> places = PlayerPlaces();
+    QCOMPARE(places.size(), expected.size());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        QCOMPARE(places[i].folder.toLower(), expected[i].toLower());
+
+    QTemporaryDir dir;
+    TOpenDialog open;
+    open.Choose(dir.filePath(u"data1.dat"_s));
+    QList<QUrl> sidebar;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        sidebar = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    open.Execute(nullptr);
+    QList<QUrl> wanted { QUrl(u"file:"_s), QUrl::fromLocalFile(QDir::homePath()) };
+    for (const SavePlace& place : places)
+        wanted.append(QUrl::fromLocalFile(place.folder));
+    wanted.append(QUrl::fromLocalFile(dir.path()));
+    QCOMPARE(sidebar, wanted);
 }
 
 QTEST_MAIN(tst_WinPlatform)
