@@ -389,7 +389,9 @@ void tst_SaveFaults::hiveNeverStopsTheProgram_data()
     QTest::newRow("one bad line") << QByteArray(unit8 + "\"Top\"=dword:zz\r\n\"Left\"=dword:123456789\r\n") << 0644 << none << QString() << false;
     QTest::newRow("incomplete character at the end") << QByteArray(unit8 + "\"Top\"=dword:00000001\r\n\xe3\x81") << 0644 << none << u"解釈できません"_s << true;
     QTest::newRow("read-only hive") << QByteArray(unit8 + "\"Top\"=dword:00000001\r\n") << 0444 << none << u"読み取り専用"_s << true;
-    QTest::newRow("hive folder not writable") << gone << 0 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << u"書き込めません"_s << true;
+    QTest::newRow("hive folder not writable") << gone << 0 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << u"アクセスが許可されていません"_s << true;
+    QTest::newRow("disk full while storing (ENOSPC)") << gone << 0 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=10"_s, u"FAULT_ERRNO=ENOSPC"_s} << u"に書き込めません: ディスクの空き領域が足りません"_s << true;
+    QTest::newRow("input/output error while storing (EIO)") << QByteArray(unit8 + "\"Top\"=dword:00000001\r\n") << 0644 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << u"に書き込めません: 入出力エラーが発生しました"_s << true;
     // clang-format on
 }
 

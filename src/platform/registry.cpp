@@ -2,14 +2,15 @@
 
 #include "platform/directory_sync.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/whole_file.h"
 #include "platform/registry_hive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,17 +57,17 @@ std::optional<RegistryHive> loadHive(QString* why)
     const QFileInfo info(TRegistry::HivePath());
     if (!info.exists() && !info.isSymLink())
         return RegistryHive();
-    QFile file(info.filePath());
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("%1 を読み取れません").arg(nativeHivePath());
+    if (!info.isFile()) {
+        *why = QStringLiteral("%1 を読み取れません: 通常のファイルではありません").arg(nativeHivePath());
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("%1 を読み取れません: %2").arg(nativeHivePath(), file.errorString());
+    QString cause;
+    const std::optional<QByteArray> bytes = ReadWholeFileBytes(info.filePath(), &cause);
+    if (!bytes) {
+        *why = QStringLiteral("%1 を読み取れません: %2").arg(nativeHivePath(), cause);
         return std::nullopt;
     }
-    RegistryHive hive = RegistryHive::Parse(bytes);
+    RegistryHive hive = RegistryHive::Parse(*bytes);
     if (!hive.Decoded()) {
         *why = QStringLiteral("%1 を解釈できません: %2").arg(nativeHivePath(), hive.Why());
         return std::nullopt;
@@ -89,12 +90,15 @@ bool saveHive(const RegistryHive& hive, QString* why)
         *why = QStringLiteral("%1 は読み取り専用です").arg(nativeHivePath());
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = hive.Bytes();
-    const bool written = file.open(QIODevice::WriteOnly)
-        && (!old.exists() || file.setPermissions(old.permissions())) && file.write(bytes) == bytes.size();
-    if (!written || !file.commit()) {
-        *why = QStringLiteral("%1 に書き込めません: %2").arg(nativeHivePath(), file.errorString());
+    // A hive that is a link is replaced where it points.
+    const QString target = old.isSymLink() && old.exists() ? old.canonicalFilePath() : path;
+    struct stat info { };
+    const int mode = old.exists() && ::stat(QFile::encodeName(target).constData(), &info) == 0
+        ? int(info.st_mode & 07777)
+        : -1;
+    QString cause;
+    if (!ReplaceWholeFile(target, hive.Bytes(), mode, &cause)) {
+        *why = QStringLiteral("%1 に書き込めません: %2").arg(nativeHivePath(), cause);
         return false;
     }
     // The rename is only durable once the folder's entry is on disk too.
