@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTimer>
 #include <cstring>
 #include <memory>
 
@@ -31,10 +32,12 @@ void run(QWidget& owner, const QString& fileName)
     form.btnCancel1->setFocus();
     progress.show();
     progress.activateWindow();
-    const QDeadlineTimer bound(500);
-    while (!(progress.windowHandle()->isExposed() && progress.isActiveWindow()) && !bound.hasExpired())
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+    // Asleep until the window system answers; the timer ends the wait at the latest.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(500);
+    while (!(progress.windowHandle()->isExposed() && progress.isActiveWindow()) && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     progress.repaint();
 
     QFile file(fileName);
