@@ -1,7 +1,7 @@
 // What a player's run is held against: a minimal Qt program that shows the same two windows
 // and does the same work, nothing else. The click on 検索開始 shows the progress window and waits
 // until it is on the screen and active, paints it, reads the file into a new block, looks
-// through it with memrchr, hides the window and shows the outcome message.
+// through it with memrchr, hides and destroys the window and shows the outcome message.
 // Usage: player_reference FILE [runs, default 5]; on an X server (scripts/bench-x).
 #include "platform/fonts.h"
 #include "player_watch.h"
@@ -22,7 +22,8 @@ namespace {
 
 const QString notFound = QStringLiteral("書き換え箇所が見つかりませんでした。");
 
-void run(QWidget& owner, const QString& fileName)
+// The progress window goes before the message comes, as in the program.
+void showProgress(QWidget& owner, const QString& fileName)
 {
     QDialog progress(&owner);
     Ui::TfrmProgress1 form;
@@ -53,6 +54,11 @@ void run(QWidget& owner, const QString& fileName)
         progress.repaint();
     }
     progress.hide();
+}
+
+void run(QWidget& owner, const QString& fileName)
+{
+    showProgress(owner, fileName);
     QMessageBox box(
         QMessageBox::Information, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::Ok, &owner);
     box.exec();
