@@ -1,5 +1,6 @@
 BUILD ?= build
-JOBS ?= $(shell nproc)
+# One compile job per core, as far as the free memory holds them (scripts/jobs).
+JOBS ?= $(shell scripts/jobs)
 
 .PHONY: all setup setup-test configure build run test format-check bench bench-x fuzz package screenshots install clean windows test-windows
 
@@ -18,8 +19,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Without a display the program says so itself.
 run: build
-	@scripts/run-program $(BUILD)/veldanox-edit
+	@$(BUILD)/veldanox-edit
 
 test: setup-test build format-check
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
