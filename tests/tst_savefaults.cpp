@@ -16,12 +16,15 @@ QByteArray with(QByteArray bytes, int at, const QByteArray& part)
     return bytes.replace(at, part.size(), part);
 }
 const QByteArray edited = with(before, 40, "\x58\x02");
+// A backup of the same size, from before an earlier edit.
+const QByteArray older = with(before, 40, "\xc8\x00");
 // Only the first of MaxHp's two bytes on the disk: 58 01 reads as 344, neither 300 nor 600.
 const QByteArray torn = with(before, 40, "\x58");
 const QByteArray gone = "(no file)";
 
 const QString rewritten = u"書き換え処理は正常に終了しました。"_s;
 const QString failed = u"書き換え処理でエラーが発生しました。"_s;
+const QString restoredText = u"バックアップから戻しました。"_s;
 
 struct Run {
     int exitCode = -1;
@@ -58,11 +61,14 @@ private slots:
     void takenBackupNamesAreKept();
     void causeStaysOnOneLine_data();
     void causeStaysOnOneLine();
+    void restoreNeverLoses_data();
+    void restoreNeverLoses();
     void hiveNeverStopsTheProgram_data();
     void hiveNeverStopsTheProgram();
 
 private:
-    Run run(const QStringList& args, const QStringList& faults, const QString& save = {});
+    Run run(const QStringList& args, const QStringList& faults, const QString& save = {},
+        const QString& program = QStringLiteral(REWRITE_ONCE));
     QStringList backups() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -83,7 +89,8 @@ void tst_SaveFaults::init()
     QVERIFY(::chmod(QFile::encodeName(save_).constData(), 0640) == 0);
 }
 
-Run tst_SaveFaults::run(const QStringList& args, const QStringList& faults, const QString& save)
+Run tst_SaveFaults::run(
+    const QStringList& args, const QStringList& faults, const QString& save, const QString& program)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -94,7 +101,7 @@ Run tst_SaveFaults::run(const QStringList& args, const QStringList& faults, cons
     for (const QString& fault : faults)
         env.insert(fault.section(u'=', 0, 0), fault.section(u'=', 1));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(REWRITE_ONCE), args);
+    process.start(program, args);
     Run result;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -284,6 +291,84 @@ void tst_SaveFaults::causeStaysOnOneLine()
     for (const QChar c : line)
         QVERIFY2(c.category() != QChar::Other_Control && c != u'\u2028', qPrintable(line));
     QCOMPARE(result.details, QStringList { line.mid(u"rewrite_once: "_s.size()) });
+}
+
+void tst_SaveFaults::restoreNeverLoses_data()
+{
+    QTest::addColumn<QStringList>("faults"); // "@save", "@chosen" and "@folder" stand for the paths
+    QTest::addColumn<QString>("outcome"); // the one message; empty: the process was killed
+    QTest::addColumn<QByteArray>("saveAfter");
+    QTest::addColumn<bool>("backedUp"); // a new backup holds the save as it was
+    QTest::addColumn<QString>("cause"); // in the message and the line on standard error
+
+    const QString restored = restoredText;
+    const QString failed = u"バックアップから戻せませんでした。"_s;
+    const QByteArray torn = older.left(41) + before.mid(41);
+    // clang-format off
+    QTest::newRow("no fault") << QStringList() << restored << older << true << QString();
+    QTest::newRow("read of the chosen backup fails (EIO)") << QStringList{u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s} << failed << before << false << u"読み込めません"_s;
+    QTest::newRow("read of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s} << failed << before << false << u"0 / 93"_s;
+    QTest::newRow("new backup cannot be created (EACCES)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"バックアップ"_s;
+    QTest::newRow("disk full while writing the new backup (ENOSPC)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"バックアップ"_s;
+    QTest::newRow("fsync of the new backup fails (EIO)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"バックアップ"_s;
+    QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"入出力エラーが発生しました"_s;
+    QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ディスクの空き領域が足りません"_s;
+    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"入出力エラーが発生しました"_s;
+    QTest::newRow("SIGKILL after 41 bytes of the save") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
+    // clang-format on
+}
+
+// Whatever the point at which a restore fails or is killed, the chosen backup is as it was and the
+// save as it was lies whole in the save or in a new backup beside it; no file under a backup's name
+// holds anything else.
+void tst_SaveFaults::restoreNeverLoses()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, outcome);
+    QFETCH(QByteArray, saveAfter);
+    QFETCH(bool, backedUp);
+    QFETCH(QString, cause);
+
+    const QString chosen = save_ + u".20250101-100000.bak"_s;
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+    file.close();
+    for (QString& fault : faults)
+        fault.replace(u"@save"_s, save_)
+            .replace(u"@chosen"_s, chosen)
+            .replace(u"@folder"_s, dir_->filePath(u"saves"_s));
+    const Run result = run({ save_, chosen }, faults, save_, QStringLiteral(RESTORE_ONCE));
+
+    if (outcome.isEmpty()) {
+        QVERIFY2(result.killed, qPrintable(result.errors));
+        QVERIFY(result.boxes.isEmpty());
+    } else {
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.boxes.size(), 1);
+        QVERIFY2(result.boxes[0].startsWith(outcome) && result.boxes[0].contains(cause),
+            qPrintable(result.boxes[0]));
+    }
+    QCOMPARE(contents(save_), saveAfter);
+    QCOMPARE(contents(chosen), older);
+    QStringList made = backups();
+    made.removeOne(chosen);
+    QCOMPARE(made.size(), backedUp ? 1 : 0);
+    for (const QString& name : made) {
+        QCOMPARE(contents(name), before);
+        QCOMPARE(modeOf(name), 0640);
+    }
+    QVERIFY(contents(save_) == before || !made.isEmpty());
+    // A failure after the new backup was made says where it lies.
+    if (backedUp && !outcome.isEmpty() && outcome != restoredText)
+        QVERIFY2(result.boxes[0].contains(made[0]), qPrintable(result.boxes[0]));
+
+    const QStringList lines = result.errors.split(u'\n', Qt::SkipEmptyParts);
+    if (outcome.startsWith(u"バックアップから戻せません"_s)) {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(cause), qPrintable(lines[0]));
+    } else if (!outcome.isEmpty()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(result.errors));
+    }
 }
 
 void tst_SaveFaults::hiveNeverStopsTheProgram_data()

@@ -38,6 +38,8 @@ public:
     // Why the last Seek failed or the last Read or Write transferred fewer bytes than asked, for a
     // message (platform/system_error.h).
     QString LastError() const;
+    // Ends the file at `size` bytes (the position stays); raises EWriteError when the system cannot.
+    void SetSize(std::int64_t size);
     // Puts what was written on the disk; raises EWriteError when the system cannot.
     void FlushToDisk();
     // The open file's identity, size and modification time; raises EWriteError when the system

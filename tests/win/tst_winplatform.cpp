@@ -12,9 +12,9 @@
 #include "platform/instance_guard.h"
 #include "platform/open_dialog.h"
 #include "platform/registry.h"
+#include "platform/save_places.h"
 #include "platform/system_error.h"
 #include "platform/translation.h"
-#include "platform/save_places.h"
 #include "platform/win/win_text.h"
 
 #include <QDir>
@@ -58,6 +58,7 @@ private slots:
     void mutexIsTakenOnce();
     void fileStreamSharesNothing();
     void fileStreamReadsAndWrites();
+    void fileStreamSetSize();
     void fileStreamOpenErrors_data();
     void fileStreamOpenErrors();
     void exeNameHasTheDriveLetter();
@@ -277,6 +278,28 @@ void tst_WinPlatform::fileStreamReadsAndWrites()
     QCOMPARE(file.readAll(), bytes);
 }
 
+// A restore ends the save at the backup's size, shorter or longer, where the stream stands.
+void tst_WinPlatform::fileStreamSetSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data1.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(100, 'x')) == 100);
+    file.close();
+    {
+        TFileStream stream(path);
+        QCOMPARE(stream.Seek(30, soFromBeginning), 30);
+        stream.SetSize(40);
+        QCOMPARE(stream.Size(), 40);
+        QCOMPARE(stream.Seek(0, soFromCurrent), 30);
+        stream.SetSize(60);
+        QCOMPARE(stream.Size(), 60);
+        QCOMPARE(stream.Seek(0, soFromCurrent), 30);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(40, 'x') + QByteArray(20, '\0'));
+}
+
 void tst_WinPlatform::fileStreamOpenErrors_data()
 {
     QTest::addColumn<QString>("name");
@@ -370,6 +393,8 @@ void tst_WinPlatform::errorBoxCarriesTheCause()
             && seen.details.contains(u"他のプログラムが使用中です"_s),
         qPrintable(seen.details));
     QVERIFY2(seen.detailsButton.startsWith(u"詳細"_s), qPrintable(seen.detailsButton));
+}
+
 // Documents, Saved Games and Desktop of the user's profile, in that order, and in the dialog after
 // Qt's own places with the folder of the file chosen last.
 void tst_WinPlatform::openDialogOffersWindowsPlaces()
@@ -381,10 +406,10 @@ void tst_WinPlatform::openDialogOffersWindowsPlaces()
         if (profile.exists(name))
             expected.append(profile.filePath(name));
     QVERIFY2(expected.size() >= 2, qPrintable(expected.join(u", ")));
-    const QStringList places = PlayerPlaces();
+    const QList<SavePlace> places = PlayerPlaces();
     QCOMPARE(places.size(), expected.size());
     for (qsizetype i = 0; i < places.size(); ++i)
-        QCOMPARE(places[i].toLower(), expected[i].toLower());
+        QCOMPARE(places[i].folder.toLower(), expected[i].toLower());
 
     QTemporaryDir dir;
     TOpenDialog open;
@@ -397,8 +422,8 @@ void tst_WinPlatform::openDialogOffersWindowsPlaces()
     });
     open.Execute(nullptr);
     QList<QUrl> wanted { QUrl(u"file:"_s), QUrl::fromLocalFile(QDir::homePath()) };
-    for (const QString& place : places)
-        wanted.append(QUrl::fromLocalFile(place));
+    for (const SavePlace& place : places)
+        wanted.append(QUrl::fromLocalFile(place.folder));
     wanted.append(QUrl::fromLocalFile(dir.path()));
     QCOMPARE(sidebar, wanted);
 }

@@ -121,6 +121,14 @@ FileIdentity TFileStream::Identity() const
     return IdentityOfStat(info);
 }
 
+void TFileStream::SetSize(std::int64_t size)
+{
+    if (::ftruncate(fd_, off_t(size)) != 0)
+        throw EWriteError(QStringLiteral("ファイルの大きさを変えられません (%1)")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                              .toStdString());
+}
+
 void TFileStream::FlushToDisk()
 {
     if (::fsync(fd_) != 0)

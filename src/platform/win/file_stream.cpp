@@ -113,6 +113,22 @@ FileIdentity TFileStream::Identity() const
     return identity;
 }
 
+void TFileStream::SetSize(std::int64_t size)
+{
+    LARGE_INTEGER current {};
+    LARGE_INTEGER end {};
+    end.QuadPart = size;
+    // The end of a Win32 file is where its pointer stands; the pointer goes back afterwards.
+    const bool done = SetFilePointerEx(handle_, LARGE_INTEGER {}, &current, FILE_CURRENT)
+        && SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
+    const DWORD error = GetLastError();
+    SetFilePointerEx(handle_, current, nullptr, FILE_BEGIN);
+    if (!done)
+        throw EWriteError(QStringLiteral("ファイルの大きさを変えられません (%1)")
+                              .arg(SystemErrorText(error))
+                              .toStdString());
+}
+
 void TFileStream::FlushToDisk()
 {
     if (!FlushFileBuffers(handle_))
