@@ -9,13 +9,27 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+enum Atom { MotifHints, TypeToolbar, TypeUtility, WindowType, AtomCount };
+
+// Asked of the server once per process, all in one round trip: every progress window needs them
+// before it is mapped, and a wait per atom showed in each run.
+const std::array<xcb_atom_t, AtomCount>& atoms(xcb_connection_t* connection)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return found;
+    static const std::array<xcb_atom_t, AtomCount> known = [connection] {
+        const char* const names[AtomCount] = { "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+            "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE" };
+        std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
+        for (int i = 0; i < AtomCount; ++i)
+            cookies[i] = xcb_intern_atom(connection, false, uint16_t(strlen(names[i])), names[i]);
+        std::array<xcb_atom_t, AtomCount> found;
+        for (int i = 0; i < AtomCount; ++i) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+            found[i] = reply ? reply->atom : XCB_ATOM_NONE;
+            free(reply);
+        }
+        return found;
+    }();
+    return known;
 }
 
 } // namespace
@@ -34,15 +48,14 @@ void RequestBareCaption(QWidget& window)
     // Flags: functions and decorations given; functions: move; decorations: border and title.
     enum : uint32_t { functions = 1, decorations = 2, move = 4, border = 2, title = 8 };
     const std::array<uint32_t, 5> motif { functions | decorations, move, border | title, 0, 0 };
-    const xcb_atom_t motifHints = atom(connection, "_MOTIF_WM_HINTS");
-    xcb_change_property(
-        connection, XCB_PROP_MODE_REPLACE, id, motifHints, motifHints, 32, motif.size(), motif.data());
+    const auto& atom = atoms(connection);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom[MotifHints], atom[MotifHints], 32,
+        motif.size(), motif.data());
 
     // The first type a manager knows wins; a toolbar gets neither minimise nor maximise box.
-    const std::array<xcb_atom_t, 2> types { atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
-        atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY") };
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_WINDOW_TYPE"),
-        XCB_ATOM_ATOM, 32, types.size(), types.data());
+    const std::array<xcb_atom_t, 2> types { atom[TypeToolbar], atom[TypeUtility] };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom[WindowType], XCB_ATOM_ATOM, 32,
+        types.size(), types.data());
     xcb_flush(connection);
 #else
     Q_UNUSED(window);
