@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -89,7 +90,9 @@ void FormBounds::place(const QRect& wanted, const QMargins& f)
         window_.setFixedSize(client);
     } else {
         // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
-        client = client.expandedTo(window_.minimumSizeHint());
+        if (QLayout* layout = window_.layout())
+            layout->activate();
+        client = client.expandedTo(window_.minimumSizeHint()).expandedTo(window_.minimumSize());
     }
     if (QtKnowsFrames()) {
         window_.resize(client);

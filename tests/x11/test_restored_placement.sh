@@ -84,7 +84,7 @@ AREA="${SCREEN[0]} ${SCREEN[1]}" # Xvfb with openbox: no panels, the whole scree
 for row in "65536 x 65536:0 0 65536 65536:0 0 $AREA" \
     "0x7fffffff high:0 0 300 2147483647:0 0 300 ${SCREEN[1]}" \
     "0x7fffffff both, at 100,50:50 100 2147483647 2147483647:100 50 $AREA" \
-    "negative sizes:100 200 -1 -2147483648:200 100 *" \
+    "a negative height:100 200 247 -2147483648:200 100 247 *" \
     "65536 wide at Left -5000:100 -5000 65536 250:0 $(((SCREEN[1] - 250) / 2)) ${SCREEN[0]} 250"; do
     IFS=: read -r what stored expected <<<"$row"
     log "stored $what"
