@@ -5,12 +5,14 @@
 #include "platform/fonts.h"
 #include "widget_suite.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -45,6 +47,9 @@ private slots:
     void openCancelledClearsChoice();
     void openStartsInTheLastChosenFolder();
     void openOffersSavePlaces();
+    void openOffersTheLastFolder();
+    void openRemembersWithinTheRun();
+    void openWritesNoSettings();
     void statusShowsWholePathAsToolTip();
     void dropChoosesFile_data();
     void dropChoosesFile();
@@ -58,6 +63,8 @@ private slots:
     void shortcutsWorkFromAField();
     void helpOpensDocumentAtContext();
     void helpWithoutDocumentSaysSo();
+    void helpIsAWindowClosedFromTheKeyboard_data();
+    void helpIsAWindowClosedFromTheKeyboard();
 
     void endAsksFirst_data();
     void endAsksFirst();
@@ -404,6 +411,37 @@ void tst_Unit8::helpOpensDocumentAtContext()
     delete viewer;
 }
 
+void tst_Unit8::helpIsAWindowClosedFromTheKeyboard_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+}
+
+void tst_Unit8::helpIsAWindowClosedFromTheKeyboard()
+{
+    QFETCH(QKeyCombination, key);
+    const QString path = dir.filePath("help.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>手引き</title></head><body><p>text</p></body></html>");
+    file.close();
+    Application->HelpFile = path;
+    form->Help01->trigger();
+    QPointer<QWidget> viewer = form->findChild<QWidget*>("HelpViewer");
+    QVERIFY(viewer);
+    QTRY_VERIFY(viewer->isVisible());
+    // A window to a screen reader (the frame role), not a pane inside another.
+    QCOMPARE(QAccessible::queryAccessibleInterface(viewer)->role(), QAccessible::Window);
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QWidget* browser = viewer->findChild<QTextBrowser*>();
+    QTRY_VERIFY(browser->hasFocus());
+    QTest::keyClick(browser, key.key(), key.keyboardModifiers());
+    QTRY_VERIFY(!viewer);
+    QVERIFY(form->isVisible());
+}
+
 void tst_Unit8::helpWithoutDocumentSaysSo()
 {
     Application->HelpFile = dir.filePath("missing.HLP");
@@ -618,14 +656,24 @@ void tst_Unit8::openOffersSavePlaces()
     const QString prefix = QDir(home.path()).canonicalPath()
         + u"/.local/share/Steam/steamapps/compatdata/228980/pfx/drive_c/users/steamuser"_s;
     QVERIFY(QDir().mkpath(prefix));
+    QFile manifest(QDir(home.path()).filePath(u".local/share/Steam/steamapps/appmanifest_228980.acf"_s));
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write(u"\"AppState\" { \"appid\" \"228980\" \"name\" \"ヴェルダ・ノクス\" }"_s.toUtf8());
+    manifest.close();
     const QByteArray ownHome = qgetenv("HOME");
     qputenv("HOME", home.path().toLocal8Bit());
     QList<QUrl> places;
     QString title;
+    QStringList names;
     whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         places = dialog->sidebarUrls();
         title = dialog->windowTitle();
+        // The names as the list shows them, once Qt has looked at the folders.
+        QTest::qWait(200);
+        const QAbstractItemModel* model = dialog->findChild<QAbstractItemView*>(u"sidebar"_s)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.append(model->index(row, 0).data().toString());
         dialog->reject();
     });
     form->OpenO1->trigger();
@@ -635,6 +683,93 @@ void tst_Unit8::openOffersSavePlaces()
     QVERIFY2(places.contains(QUrl::fromLocalFile(home.path())), qPrintable(QDebug::toString(places)));
     QVERIFY(places.indexOf(QUrl::fromLocalFile(home.path())) < places.indexOf(QUrl::fromLocalFile(prefix)));
     QCOMPARE(title, QFileDialog().windowTitle());
+    // The prefix by its game's name; the home folder keeps its own.
+    QVERIFY2(names.contains(u"ヴェルダ・ノクス (steamuser)"_s), qPrintable(names.join(u", "_s)));
+    QVERIFY2(names.contains(QFileInfo(home.path()).fileName()), qPrintable(names.join(u", "_s)));
+}
+
+void tst_Unit8::openOffersTheLastFolder()
+{
+    const QString folder = dir.filePath(u"last/chosen"_s);
+    QVERIFY(QDir().mkpath(folder));
+    chooseFile(folder + u"/data4.dat"_s);
+    QList<QUrl> places;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        places = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    form->OpenO1->trigger();
+    const QString home = QDir::homePath();
+    QVERIFY2(places.contains(QUrl::fromLocalFile(folder)), qPrintable(QDebug::toString(places)));
+    QVERIFY(places.indexOf(QUrl::fromLocalFile(home)) < places.indexOf(QUrl::fromLocalFile(folder)));
+    QCOMPARE(places.count(QUrl::fromLocalFile(folder)), 1);
+}
+
+// Each dialog of the run starts with what the one before it was left with.
+void tst_Unit8::openRemembersWithinTheRun()
+{
+    const QStringList folders { dir.filePath(u"went/first"_s), dir.filePath(u"went/second"_s) };
+    for (const QString& folder : folders) {
+        QVERIFY(QDir().mkpath(folder));
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            dialog->setDirectory(folder);
+            dialog->setViewMode(QFileDialog::Detail);
+            dialog->reject();
+        });
+        form->OpenO1->trigger();
+    }
+    QStringList history;
+    QFileDialog::ViewMode mode = QFileDialog::List;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        history = dialog->history();
+        mode = dialog->viewMode();
+        dialog->reject();
+    });
+    form->OpenO1->trigger();
+    for (const QString& folder : folders)
+        QVERIFY2(history.contains(QDir::toNativeSeparators(folder), Qt::CaseInsensitive),
+            qPrintable(history.join(u", ")));
+    QCOMPARE(mode, QFileDialog::Detail);
+}
+
+// The registry values are the only state carried from run to run: Qt's dialog neither writes its
+// QtProject.conf nor reads the one other Qt programs left.
+void tst_Unit8::openWritesNoSettings()
+{
+    const QDir config(useTemporaryConfig());
+    QVERIFY(config.exists());
+    const QString planted = dir.filePath(u"planted"_s);
+    QVERIFY(QDir().mkpath(planted));
+    const QByteArray theirs = "[FileDialog]\nhistory=" + QUrl::fromLocalFile(planted).toEncoded()
+        + "\nlastVisited=" + QUrl::fromLocalFile(planted).toEncoded() + "\n";
+    QFile other(config.filePath(u"QtProject.conf"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(theirs);
+    other.close();
+    const auto listing = [&config] {
+        return config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+    const QStringList before = listing();
+
+    QStringList history;
+    QString folder;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        history = dialog->history();
+        folder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    form->OpenO1->trigger();
+    chooseFile(dir.filePath(u"data5.dat"_s));
+
+    QVERIFY2(!history.contains(QDir::toNativeSeparators(planted)), qPrintable(history.join(u", ")));
+    QVERIFY(folder != planted);
+    QCOMPARE(listing(), before);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), theirs);
 }
 
 void tst_Unit8::statusShowsWholePathAsToolTip()
