@@ -2,8 +2,11 @@
 
 #include "forms/aboutman.h"
 #include "forms/number_check.h"
+#include "forms/restore.h"
 #include "forms/rewrite_run.h"
+#include "forms/run_outcome.h"
 #include "platform/application.h"
+#include "platform/file_exists.h"
 #include "platform/fonts.h"
 #include "platform/group_box.h"
 #include "platform/handler_guard.h"
@@ -53,6 +56,10 @@ TForm8::TForm8(QWidget* parent)
         leaveMenu();
         OpenO1Click();
     }));
+    connect(RestoreR1, &QAction::triggered, this, guard([this] {
+        leaveMenu();
+        RestoreR1Click();
+    }));
     connect(Help01, &QAction::triggered, this, guard([this] {
         leaveMenu();
         Help01Click();
@@ -83,6 +90,30 @@ void TForm8::OpenO1Click()
     OpenDialog1.FileName.clear();
     OpenDialog1.Execute(this);
     ShowChosenFile();
+}
+
+void TForm8::RestoreR1Click()
+{
+    const QString fileName = OpenDialog1.FileName;
+    const QString caption = QStringLiteral("ファイルＩ／Ｏエラー");
+    if (fileName.isEmpty()) {
+        Application->MessageBox(QStringLiteral("ファイルを選択してください。"), caption, MB_ICONERROR);
+        return;
+    }
+    if (!FileExists(fileName)) {
+        Application->MessageBox(QStringLiteral("指定されたファイルが存在しません。"), caption, MB_ICONERROR);
+        return;
+    }
+    std::optional<QString> outcome;
+    {
+        TfrmRestore dialog(this, fileName);
+        frmRestore = &dialog;
+        dialog.exec();
+        frmRestore = nullptr;
+        outcome = dialog.Outcome();
+    }
+    if (outcome)
+        Application->MessageBox(*outcome, outcomeCaption, MB_ICONINFORMATION);
 }
 
 void TForm8::FormDragDrop(const QString& path)

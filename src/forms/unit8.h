@@ -20,6 +20,8 @@ public:
     QLabel* StatusPanel0; // the one panel of StatusBar1
 
     void OpenO1Click();
+    // The chosen save back from one of its backups.
+    void RestoreR1Click();
     void Help01Click();
     void About1Click();
     void Button1Click();

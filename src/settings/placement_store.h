@@ -7,6 +7,7 @@ class FormBounds;
 inline const QString keyUnit8 = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\UNIT8");
 inline const QString keyUnit9 = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\UNIT9");
 inline const QString keyAboutman = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\Aboutman");
+inline const QString keyRestore = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\Restore");
 
 // Where a window reopens: restored in its FormCreate, stored in its FormClose.
 class PlacementStore {

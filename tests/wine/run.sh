@@ -239,6 +239,22 @@ backups=("$SAVE".*.bak)
 cmp -s "${backups[0]}" "$X_WORK/original.dat" || fail "the backup is not the save as it was read"
 log "beside it the backup $(basename "${backups[0]}"), the save as it was read"
 
+log "File > バックアップから戻す (Alt+F R): Return restores the run's backup, newest first"
+x_key "$main" alt+f r
+restore=$(x_window "$app" 'バックアップから戻す')
+x_shot "$restore" "$X_WORK/restore.png"
+x_key "$restore" Return
+x_window_gone "$app" 'バックアップから戻す'
+outcome=$(x_window "$app" "$OUTCOME")
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+cmp -s "$SAVE" "$X_WORK/original.dat" || fail "the save is not the sample again: $(cmp -l "$X_WORK/original.dat" "$SAVE" | head -n 5)"
+cmp -s "${backups[0]}" "$X_WORK/original.dat" || fail "the chosen backup changed"
+restored=("$SAVE".*.bak)
+[ ${#restored[@]} = 2 ] || fail "not two backups after the restore: ${restored[*]}"
+stored=$(placement 'HKLM\SOFTWARE\TALQEN\VELDANOX\Restore') || fail "the list's placement is not in the registry"
+log "the save is the sample again, the edited one lies beside it; Restore placement: $stored"
+
 log "a Linux program writes while the dialog is open (share modes bind Windows programs only): nothing is written"
 OTHER="$X_WORK/data2.dat"
 cp "$X_WORK/original.dat" "$OTHER"
@@ -277,8 +293,7 @@ near "$left_x" "$fx" && near "$top" "$fy" && near "$width" "$fw" && near "$heigh
 log "start again: the window opens where it was left"
 w_start again
 main=$(x_window "$again" "$MAIN")
-sleep 1
-now=$(x_frame_geometry "$main")
+now=$(x_frame_at "$main" "$left")
 [ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
 x_key "$main" alt+F4
 x_wait_exit "$again" code

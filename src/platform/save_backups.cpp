@@ -1,0 +1,88 @@
+#include "platform/save_backups.h"
+
+#include "platform/save_guard.h"
+#include "record/save_image.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+std::vector<SaveBackup> ListBackups(const QString& fileName)
+{
+    const QFileInfo save(fileName);
+    const QString saveName = save.fileName();
+    // The stamp and number are read from the end; the rest must be what BackupName makes of them.
+    static const QRegularExpression tail(QStringLiteral("\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?\\.bak\\z"));
+    const QDir folder = save.absoluteDir();
+    const QFileInfoList entries
+        = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    std::vector<SaveBackup> found;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QRegularExpressionMatch match = tail.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString stamp = match.captured(1);
+        const int attempt = match.hasCaptured(2) ? match.captured(2).toInt() : 1;
+        const auto nameFor = [&](const QString& save) {
+            return QFileInfo(SaveGuard::BackupName(folder.filePath(save), stamp, attempt)).fileName();
+        };
+        if (nameFor(saveName) != name)
+            continue;
+        // A shortened name that another file here (not a backup itself) would be given as well may
+        // be that file's.
+        const QString start = name.left(match.capturedStart(0));
+        if (start != saveName && std::any_of(entries.begin(), entries.end(), [&](const QFileInfo& other) {
+                const QString otherName = other.fileName();
+                return otherName != saveName && otherName.startsWith(start)
+                    && !tail.match(otherName).hasMatch() && nameFor(otherName) == name;
+            }))
+            continue;
+        QDateTime written = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!written.isValid())
+            written = entry.lastModified();
+        found.push_back({ entry.absoluteFilePath(), written, entry.size(), attempt });
+    }
+    std::sort(found.begin(), found.end(), [](const SaveBackup& a, const SaveBackup& b) {
+        if (a.written != b.written)
+            return a.written > b.written;
+        if (a.attempt != b.attempt)
+            return a.attempt > b.attempt;
+        return a.path > b.path;
+    });
+    return found;
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EReadError(
+            QStringLiteral("%1 を読み込めません（%2）").arg(native, file.errorString()).toStdString());
+    const qint64 expected = file.size();
+    if (expected > SaveImage::MaxSize)
+        throw EReadError(
+            QStringLiteral("%1 は大きすぎます（%2 バイト）").arg(native).arg(expected).toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != expected)
+        throw EReadError(QStringLiteral("%1 を読み込めません（%2）")
+                             .arg(native,
+                                 file.error() != QFileDevice::NoError
+                                     ? file.errorString()
+                                     : QStringLiteral("%1 / %2 バイト").arg(bytes.size()).arg(expected))
+                             .toStdString());
+    return bytes;
+}
+
+QByteArray DigestOfFile(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.error() != QFileDevice::NoError)
+        return {};
+    return hash.result();
+}
