@@ -291,6 +291,8 @@ void tst_SaveFaults::causeStaysOnOneLine()
     for (const QChar c : line)
         QVERIFY2(c.category() != QChar::Other_Control && c != u'\u2028', qPrintable(line));
     QCOMPARE(result.details, QStringList { line.mid(u"rewrite_once: "_s.size()) });
+}
+
 void tst_SaveFaults::restoreNeverLoses_data()
 {
     QTest::addColumn<QStringList>("faults"); // "@save", "@chosen" and "@folder" stand for the paths

@@ -393,6 +393,8 @@ void tst_WinPlatform::errorBoxCarriesTheCause()
             && seen.details.contains(u"他のプログラムが使用中です"_s),
         qPrintable(seen.details));
     QVERIFY2(seen.detailsButton.startsWith(u"詳細"_s), qPrintable(seen.detailsButton));
+}
+
 // Documents, Saved Games and Desktop of the user's profile, in that order, and in the dialog after
 // Qt's own places with the folder of the file chosen last.
 void tst_WinPlatform::openDialogOffersWindowsPlaces()
