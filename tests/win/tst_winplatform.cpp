@@ -12,9 +12,9 @@
 #include "platform/instance_guard.h"
 #include "platform/open_dialog.h"
 #include "platform/registry.h"
+#include "platform/save_places.h"
 #include "platform/system_error.h"
 #include "platform/translation.h"
-#include "platform/save_places.h"
 #include "platform/win/win_text.h"
 
 #include <QDir>
