@@ -311,9 +311,9 @@ void tst_SaveFaults::restoreNeverLoses_data()
     QTest::newRow("new backup cannot be created (EACCES)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"バックアップ"_s;
     QTest::newRow("disk full while writing the new backup (ENOSPC)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"バックアップ"_s;
     QTest::newRow("fsync of the new backup fails (EIO)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"バックアップ"_s;
-    QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"Input/output error"_s;
-    QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"No space left on device"_s;
-    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"Input/output error"_s;
+    QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"入出力エラーが発生しました"_s;
+    QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ディスクの空き領域が足りません"_s;
+    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"入出力エラーが発生しました"_s;
     QTest::newRow("SIGKILL after 41 bytes of the save") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     // clang-format on
 }
