@@ -1,7 +1,8 @@
 BUILD ?= build
-JOBS ?= $(shell nproc)
+# One compile job per core, as far as the free memory holds them (scripts/jobs).
+JOBS ?= $(shell scripts/jobs)
 
-.PHONY: all setup setup-test configure build run test format-check bench fuzz package screenshots install clean windows test-windows
+.PHONY: all setup setup-test configure build run test format-check bench bench-x fuzz package screenshots install clean windows test-windows
 
 all: build
 
@@ -18,8 +19,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Without a display the program says so itself.
 run: build
-	@scripts/run-program $(BUILD)/veldanox-edit
+	@$(BUILD)/veldanox-edit
 
 test: setup-test build format-check
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -31,6 +33,10 @@ format-check: setup-test
 SIZES ?= 1 20 256
 bench: setup-test build
 	@scripts/bench $(BUILD) $(SIZES)
+
+# A player's run on a private X server against a minimal Qt program doing the same.
+bench-x: setup-test build
+	@scripts/bench-x $(BUILD)
 
 fuzz: setup-test
 	@scripts/fuzz long

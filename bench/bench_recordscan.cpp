@@ -5,9 +5,11 @@
 #include "record/find_last_pair.h"
 #include "record/poll_pacer.h"
 #include "record/record_scan.h"
+#include "record/save_image.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -119,15 +121,13 @@ void ScanExact(benchmark::State& state, int mib)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 
-const char* searchName(PairSearch search)
+// "avx2", "sse2": the benchmarks' names.
+std::string wayName(PairSearch search)
 {
-    switch (search) {
-    case PairSearch::Plain: return "plain";
-    case PairSearch::Sse2: return "sse2";
-    case PairSearch::Avx2: return "avx2";
-    case PairSearch::Avx512: return "avx512";
-    }
-    return "?";
+    std::string name = PairSearchName(search);
+    std::transform(
+        name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return name;
 }
 
 } // namespace
@@ -135,17 +135,17 @@ const char* searchName(PairSearch search)
 int main(int argc, char** argv)
 {
     const std::vector<int> sizes = TakeSizes(argc, argv, { 1, 20, 256 });
-    const PairSearch best = BestPairSearch();
     for (const int mib : sizes) {
         image(mib);
-        benchmark::RegisterBenchmark(("scan/" + MiB(mib)).c_str(), Scan, mib, best)
+        // The way the scan takes at this size, and every other way beside it, for comparison.
+        benchmark::RegisterBenchmark(
+            ("scan/" + MiB(mib)).c_str(), Scan, mib, PairSearchFor(std::int64_t(mib) << 20))
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
-        // The narrower ways beside it, for comparison.
         for (const PairSearch other : { PairSearch::Avx2, PairSearch::Sse2 }) {
-            if (other < best)
+            if (PairSearchRuns(other))
                 benchmark::RegisterBenchmark(
-                    ("scan_" + std::string(searchName(other)) + "/" + MiB(mib)).c_str(), Scan, mib, other)
+                    ("scan_" + wayName(other) + "/" + MiB(mib)).c_str(), Scan, mib, other)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
         }
@@ -166,20 +166,20 @@ int main(int argc, char** argv)
     // Medians over the repetitions.
     double lowest = 0;
     bool any = false;
-    std::printf("scan by %s; medians of %s:\n", searchName(best), "the repetitions");
+    std::printf("medians of the repetitions, each way beside memrchr:\n");
     for (const int mib : sizes) {
         const std::string scan = "scan/" + MiB(mib) + "/manual_time";
         const double ratio = reporter.Median(scan, "scan_per_memrchr");
         if (ratio <= 0)
             continue;
-        std::printf("%5d MiB: scan %6.2f GB/s, memrchr %6.2f GB/s, scan/memrchr %.2f", mib,
-            reporter.Median(scan, "scan_GBps"), reporter.Median(scan, "memrchr_GBps"), ratio);
+        std::printf("%5d MiB: scan by %s %6.2f GB/s, memrchr %6.2f GB/s, scan/memrchr %.2f", mib,
+            PairSearchName(PairSearchFor(std::int64_t(mib) << 20)), reporter.Median(scan, "scan_GBps"),
+            reporter.Median(scan, "memrchr_GBps"), ratio);
         for (const PairSearch other : { PairSearch::Avx2, PairSearch::Sse2 }) {
-            const std::string name = searchName(other);
-            if (const double r
-                = reporter.Median("scan_" + name + "/" + MiB(mib) + "/manual_time", "scan_per_memrchr");
+            if (const double r = reporter.Median(
+                    "scan_" + wayName(other) + "/" + MiB(mib) + "/manual_time", "scan_per_memrchr");
                 r > 0)
-                std::printf(" (%s %.2f)", name.c_str(), r);
+                std::printf(" (%s %.2f)", PairSearchName(other), r);
         }
         std::printf("\n");
         lowest = any ? std::min(lowest, ratio) : ratio;
@@ -187,5 +187,9 @@ int main(int argc, char** argv)
     }
     if (any)
         std::printf("scan/memrchr: %.2f\n", lowest);
+    // The rule, and what it gives on this processor.
+    std::printf("scan way: %s up to %lld MiB, %s above (this processor runs up to %s)\n",
+        PairSearchName(PairSearchFor(0)), static_cast<long long>(PairSearchCachedSize >> 20),
+        PairSearchName(PairSearchFor(SaveImage::MaxSize)), PairSearchName(BestPairSearch()));
     return 0;
 }

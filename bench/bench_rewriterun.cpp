@@ -3,9 +3,16 @@
 // and 256; 20 always, for the ratio line), each run right beside the read it is held against:
 // the same file read into a block that is really fresh (mapped for it and unmapped after).
 // Warm: the file in the page cache. Cold: its pages dropped from the cache before each pair.
+// Then the accepted edit at 20 MiB, from the click on 変更 to the outcome message, beside the
+// same work done directly: read the file again, write a copy beside it, flush it and the
+// folder, write the file whole, flush it.
+// Every block of 128 KiB or more comes fresh from the system, as on a player's first run: the
+// benchmark starts itself again with malloc's mmap threshold set (a set threshold also stays
+// where it is, instead of rising with the blocks freed).
 #include "bench_support.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
+#include "forms/unit9.h"
 #include "platform/application.h"
 #include "platform/input_hold.h"
 #include "record/find_last_pair.h"
@@ -14,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,6 +30,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -252,6 +262,135 @@ void RunAndRead(benchmark::State& state, int mib, bool cold)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * (std::int64_t(mib) << 20));
 }
 
+const QString rewritten = QStringLiteral("書き換え処理は正常に終了しました。");
+constexpr int acceptMiB = 20;
+
+QString acceptPath()
+{
+    return workDir->filePath(QStringLiteral("accept%1.dat").arg(acceptMiB));
+}
+
+bool fullWrite(int fd, const std::uint8_t* bytes, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, bytes + done, size - done, off_t(done));
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// The accepted edit's work done directly: the file read again into a fresh block, a copy
+// written beside it and flushed with its folder, the file written whole and flushed.
+bool acceptFloor(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray copyName = name + ".floor";
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    void* block
+        = ::mmap(nullptr, std::size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    bool ok = block != MAP_FAILED;
+    auto* bytes = static_cast<std::uint8_t*>(block);
+    for (std::size_t done = 0; ok && done < std::size_t(size);) {
+        const ssize_t n = ::pread(fd, bytes + done, std::size_t(size) - done, off_t(done));
+        ok = n > 0;
+        done += ok ? std::size_t(n) : 0;
+    }
+    const int copy = ok ? ::open(copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
+    ok = copy >= 0 && fullWrite(copy, bytes, std::size_t(size)) && ::fsync(copy) == 0;
+    if (copy >= 0)
+        ::close(copy);
+    const int dir
+        = ::open(QFile::encodeName(workDir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    ok = ok && fullWrite(fd, bytes, std::size_t(size)) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (block != MAP_FAILED)
+        ::munmap(block, std::size_t(size));
+    ::unlink(copyName.constData());
+    return ok;
+}
+
+// The backups that the accepted runs leave, out of the way of the next pair (not timed).
+void removeBackups()
+{
+    for (const QString& name : QDir(workDir->path()).entryList({ QStringLiteral("*.bak") }, QDir::Files))
+        QFile::remove(workDir->filePath(name));
+}
+
+// One run that accepts the candidate unchanged; the seconds from the click on 変更 to the
+// outcome message.
+std::optional<double> acceptedRun()
+{
+    form->OpenDialog1.FileName = acceptPath();
+    form->MaskEdit1->SetText(QString::number(hpEntry));
+    form->MaskEdit2->SetText(QString::number(maxHpEntry));
+    RunWatch watch;
+    std::optional<Clock::time_point> accepted;
+    QString outcome;
+    QTimer answer;
+    answer.setTimerType(Qt::PreciseTimer);
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<TForm9*>(modal); dialog && dialog->isVisible() && !accepted) {
+            accepted = Clock::now();
+            dialog->Button1->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            answer.stop();
+            outcome = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+    form->Button1->click();
+    if (outcome != rewritten || !accepted || !watch.boxShown)
+        return std::nullopt;
+    return seconds(*watch.boxShown - *accepted);
+}
+
+void AcceptAndFloor(benchmark::State& state)
+{
+    std::vector<double> accepts, floors, ratios;
+    for (auto _ : state) {
+        const bool floorFirst = accepts.size() % 2 == 0;
+        double floor = 0;
+        const auto timedFloor = [&] {
+            const auto start = Clock::now();
+            const bool ok = acceptFloor(acceptPath());
+            floor = seconds(Clock::now() - start);
+            return ok;
+        };
+        if (floorFirst && !timedFloor()) {
+            state.SkipWithError("the direct work failed");
+            break;
+        }
+        const std::optional<double> accept = acceptedRun();
+        removeBackups();
+        if (!accept) {
+            state.SkipWithError("unexpected run");
+            break;
+        }
+        if (!floorFirst && !timedFloor()) {
+            state.SkipWithError("the direct work failed");
+            break;
+        }
+        state.SetIterationTime(*accept);
+        accepts.push_back(*accept);
+        floors.push_back(floor);
+        ratios.push_back(*accept / floor);
+    }
+    state.counters["accept_ms"] = median(accepts) * 1e3;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["accept_per_floor"] = median(ratios);
+}
+
 // What one poll of the queue costs while the progress window is up and nothing is queued.
 void BM_IdlePoll(benchmark::State& state)
 {
@@ -286,15 +425,20 @@ void BM_PercentagePaint(benchmark::State& state)
     frmProgress1 = nullptr;
 }
 
-bool writeFile(int mib)
+// No candidate at all, or with `candidate` one record near the end, which the dialog shows with
+// texts that store the same bytes again.
+bool writeFile(int mib, bool candidate = false)
 {
     std::vector<std::uint8_t> bytes(std::size_t(mib) << 20);
     FillImage(bytes.data(), bytes.size(), 20261221);
-    // The file must hold no candidate at all, or the run would stop at a dialog.
     if (FindLastPair(bytes.data(), 0, std::int32_t(bytes.size()) - 3, ScanKey(maxHpEntry), ScanKey(hpEntry))
         != -1)
         return false;
-    QFile file(filePath(mib));
+    if (candidate) {
+        const std::uint8_t record[] = { maxHpEntry, 0, hpEntry, 0, 10, 0, 11, 0, 12, 0, 13, 0, 3 };
+        std::copy(std::begin(record), std::end(record), bytes.end() - 4096);
+    }
+    QFile file(candidate ? acceptPath() : filePath(mib));
     if (!file.open(QIODevice::WriteOnly)
         || file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))
             != qint64(bytes.size())
@@ -317,6 +461,17 @@ void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int main(int argc, char** argv)
 {
+    // Once, before anything is allocated: the process again, every large block fresh.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (!tunables || !std::strstr(tunables, "glibc.malloc.mmap_threshold=")) {
+        std::string setting = "glibc.malloc.mmap_threshold=131072";
+        if (tunables && *tunables)
+            setting = std::string(tunables) + ":" + setting;
+        ::setenv("GLIBC_TUNABLES", setting.c_str(), 1);
+        ::execv("/proc/self/exe", argv);
+        std::perror("cannot start the benchmark again with fresh memory");
+        return 1;
+    }
     std::vector<int> sizes = TakeSizes(argc, argv, { 1, 20, 256 });
     if (std::find(sizes.begin(), sizes.end(), 20) == sizes.end())
         sizes.push_back(20);
@@ -345,6 +500,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!writeFile(acceptMiB, true)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(acceptPath()));
+        return 1;
+    }
 
     TForm8 window;
     form = &window;
@@ -359,6 +518,9 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark(("accept_and_floor/" + MiB(acceptMiB)).c_str(), AcceptAndFloor)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("idle_poll", BM_IdlePoll)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("percentage_paint", BM_PercentagePaint)->Unit(benchmark::kMicrosecond);
 
@@ -389,7 +551,16 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
+    const std::string accept = "accept_and_floor/" + MiB(acceptMiB) + "/manual_time";
+    const double acceptRatio = reporter.Median(accept, "accept_per_floor");
+    if (acceptRatio > 0)
+        std::printf(
+            "%5d MiB: accepted edit, 変更 to the outcome message %8.2f ms, the same work done directly "
+            "%8.2f ms\n",
+            acceptMiB, reporter.Median(accept, "accept_ms"), reporter.Median(accept, "floor_ms"));
     if (ratio20 > 0)
         std::printf("run/read: %.2f\n", ratio20);
+    if (acceptRatio > 0)
+        std::printf("accept/floor: %.2f\n", acceptRatio);
     return 0;
 }

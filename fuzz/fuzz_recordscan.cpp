@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,8 +145,7 @@ void checkFindLastPair(const std::vector<std::uint8_t>& image, std::uint8_t firs
         return -1;
     };
     const std::int32_t top = size - 3;
-    for (const PairSearch search :
-        { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2, PairSearch::Avx512 }) {
+    for (const PairSearch search : AllPairSearches) {
         if (!PairSearchRuns(search))
             continue;
         for (std::int32_t low = std::max(0, top - 70); low <= top; ++low)
@@ -157,6 +157,18 @@ void checkFindLastPair(const std::vector<std::uint8_t>& image, std::uint8_t firs
 }
 
 } // namespace
+
+// One line on what the ways of the block search are checked against: those this processor runs,
+// and those it cannot.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string ran, lacked;
+    for (const PairSearch search : AllPairSearches)
+        ((PairSearchRuns(search) ? ran : lacked) += " ") += PairSearchName(search);
+    std::fprintf(stderr, "fuzz_recordscan: ways checked:%s; not run, this processor lacks them:%s\n",
+        ran.c_str(), lacked.empty() ? " none" : lacked.c_str());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length)
 {
@@ -194,8 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     const Outcome exact = run(image, hpKey, maxHpKey, script, false, budgetSeed, PairSearch::Plain);
     // The budgeted scan goes through the block search: every way of it sees the same scan.
     const Outcome fast = run(image, hpKey, maxHpKey, script, true, budgetSeed, PairSearch::Plain);
-    for (const PairSearch search : { PairSearch::Sse2, PairSearch::Avx2, PairSearch::Avx512 }) {
-        if (!PairSearchRuns(search))
+    for (const PairSearch search : AllPairSearches) {
+        if (search == PairSearch::Plain || !PairSearchRuns(search))
             continue;
         const Outcome other = run(image, hpKey, maxHpKey, script, true, budgetSeed, search);
         REQUIRE(other.end == fast.end && other.failed == fast.failed && other.candidates == fast.candidates

@@ -63,10 +63,17 @@ struct SeenBox {
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    QString details; // the detailed text behind the box's details button
+    QString detailsButton; // that button's label
 
     static SeenBox Of(const QMessageBox& box)
     {
-        return { box.text(), box.windowTitle(), box.icon(), int(box.standardButtons()) };
+        QString detailsButton;
+        for (QAbstractButton* button : box.buttons())
+            if (box.buttonRole(button) == QMessageBox::ActionRole)
+                detailsButton = button->text();
+        return { box.text(), box.windowTitle(), box.icon(), int(box.standardButtons()), box.detailedText(),
+            detailsButton };
     }
 };
 

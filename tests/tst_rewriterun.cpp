@@ -4,6 +4,7 @@
 #include "modal.h"
 #include "platform/application.h"
 #include "platform/screen.h"
+#include "platform/translation.h"
 #include "record/record_scan.h"
 #include "widget_suite.h"
 
@@ -159,6 +160,8 @@ private:
 void tst_RewriteRun::initTestCase()
 {
     QVERIFY(initWidgetSuite());
+    // The details button's label is Qt's own text, in Japanese as in the program.
+    QVERIFY(InstallPlatformTranslation());
     QVERIFY(dir.isValid());
 }
 
@@ -206,6 +209,15 @@ void tst_RewriteRun::expectOutcome(const RunDriver& driver, const QString& messa
     QCOMPARE(driver.outcome.buttons, int(QMessageBox::Ok));
     QVERIFY(driver.progressGoneAtOutcome);
     QVERIFY(driver.fileFreeAtOutcome);
+    // Only an Error carries its cause, behind the details button.
+    if (message == QStringLiteral("書き換え処理でエラーが発生しました。")) {
+        QVERIFY2(
+            driver.outcome.details.contains(form->OpenDialog1.FileName), qPrintable(driver.outcome.details));
+        QVERIFY2(driver.outcome.detailsButton.startsWith(u"詳細"), qPrintable(driver.outcome.detailsButton));
+    } else {
+        QCOMPARE(driver.outcome.details, QString());
+        QCOMPARE(driver.outcome.detailsButton, QString());
+    }
 }
 
 namespace {
@@ -265,6 +277,7 @@ void tst_RewriteRun::fileThatCannotBeOpened_data()
 {
     QTest::addColumn<Obstacle>("obstacle");
     QTest::addColumn<bool>("bytesKept"); // whether the save itself is still there to compare
+    QTest::addColumn<QString>("cause"); // a pattern for the cause behind the box's details
 
     const auto readOnly = [](QFile::Permissions permissions) {
         return Obstacle([permissions](const QString& path, QProcess&) {
@@ -274,26 +287,28 @@ void tst_RewriteRun::fileThatCannotBeOpened_data()
     QTest::newRow("locked by another process") << Obstacle([](const QString& path, QProcess& holder) {
         holder.start("flock", { path, "-c", "echo held; sleep 30" });
         return holder.waitForReadyRead(10000) ? path : QString();
-    }) << true;
+    }) << true << "他のプログラムが使用中です";
     QTest::newRow("directory") << Obstacle([this](const QString&, QProcess&) {
         const QString path = dir.filePath("data-folder.dat");
         return QDir().mkpath(path) ? path : QString();
-    }) << false;
+    }) << false << "フォルダです";
     QTest::newRow("fifo") << Obstacle([this](const QString&, QProcess&) {
         const QString path = dir.filePath("data-fifo.dat");
         QFile::remove(path);
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
-    }) << false;
-    // Read-only whoever runs the program, root included.
-    QTest::newRow("read-only file") << readOnly(QFile::ReadOwner) << true;
+    }) << false << "通常のファイルではありません";
+    // Read-only whoever runs the program, root included (whom the system itself would let write).
+    const QString readOnlyCause = "読み取り専用のファイルです|アクセスが許可されていません";
+    QTest::newRow("read-only file") << readOnly(QFile::ReadOwner) << true << readOnlyCause;
     QTest::newRow("read-only for everyone (chmod 444)")
-        << readOnly(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) << true;
+        << readOnly(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) << true << readOnlyCause;
 }
 
 void tst_RewriteRun::fileThatCannotBeOpened()
 {
     QFETCH(Obstacle, obstacle);
     QFETCH(bool, bytesKept);
+    QFETCH(QString, cause);
 
     const QByteArray bytes = QByteArray(40, 0) + unit + QByteArray(40, 0);
     const QString written = writeFile(bytes);
@@ -304,8 +319,9 @@ void tst_RewriteRun::fileThatCannotBeOpened()
     prepare(path, "100", "300");
     RunDriver driver({});
     form->Button1->click();
-    QCOMPARE(driver.outcome.text, failed);
-    QCOMPARE(driver.messages, 1);
+    expectOutcome(driver, failed);
+    QVERIFY2(QRegularExpression(cause).match(driver.outcome.details).hasMatch(),
+        qPrintable(driver.outcome.details));
     QVERIFY(!driver.progressShown);
     QVERIFY(driver.shown.isEmpty());
     if (holder.state() != QProcess::NotRunning) {

@@ -30,6 +30,8 @@ struct Run {
     int exitCode = -1;
     bool killed = false;
     QStringList boxes;
+    QStringList details; // what a box carried behind its details button
+    QString output; // standard output as it came
     QString errors;
 };
 
@@ -59,6 +61,8 @@ private slots:
     void takenBackupNamesAreKept();
     void restoreNeverLoses_data();
     void restoreNeverLoses();
+    void causeStaysOnOneLine_data();
+    void causeStaysOnOneLine();
     void hiveNeverStopsTheProgram_data();
     void hiveNeverStopsTheProgram();
 
@@ -107,10 +111,13 @@ Run tst_SaveFaults::run(
     }
     result.exitCode = process.exitCode();
     result.killed = process.exitStatus() == QProcess::CrashExit;
-    for (const QString& line :
-        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+    result.output = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString& line : result.output.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u"box: "_s))
             result.boxes << line.mid(5);
+        if (line.startsWith(u"details: "_s))
+            result.details << line.mid(9);
+    }
     // Less what the offscreen platform says of itself.
     for (const QString& line :
         QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts))
@@ -130,7 +137,9 @@ QStringList tst_SaveFaults::backups() const
 void tst_SaveFaults::saveIsNeverLost_data()
 {
     QTest::addColumn<QString>("command"); // run by a second process while the edit dialog is open
-    QTest::addColumn<QStringList>("faults"); // for the shim; "@save" and "@backups" stand for the paths
+    // For the shim; "@save" stands for the save, "@backups" for the temporary files that the
+    // backup is written to before it takes its name.
+    QTest::addColumn<QStringList>("faults");
     QTest::addColumn<QString>("outcome"); // the outcome message; empty: the process was killed
     QTest::addColumn<QByteArray>("saveAfter");
     QTest::addColumn<bool>("backedUp");
@@ -149,12 +158,12 @@ void tst_SaveFaults::saveIsNeverLost_data()
     QTest::newRow("another program removes it") << u"rm \"$SAVE\""_s << QStringList() << failed << gone << false << u"削除されたか"_s;
     QTest::newRow("same size and time, other bytes") << u"t=$(stat -c %.9Y \"$SAVE\") && "_s + write4 + u" && touch -d \"@$t\" \"$SAVE\""_s << QStringList() << failed << written4 << false << u"内容が他のプログラムに書き換えられました"_s;
     QTest::newRow("only its time changes") << u"touch -d '2001-01-01' \"$SAVE\""_s << QStringList() << failed << before << false << u"他のプログラムが書き込みました"_s;
-    QTest::newRow("read fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s} << failed << before << false << u"0 / 93"_s;
-    QTest::newRow("read ends after 50 bytes (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=50"_s} << failed << before << false << u"50 / 93"_s;
-    QTest::newRow("read again before the write fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=93"_s} << failed << before << false << u"Input/output error"_s;
-    QTest::newRow("write fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"Input/output error"_s;
-    QTest::newRow("write stops after 41 bytes (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"No space left on device"_s;
-    QTest::newRow("fsync of the save fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << edited << true << u"Input/output error"_s;
+    QTest::newRow("read fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s} << failed << before << false << u"0 / 93 バイトで終わりました（入出力エラーが発生しました）"_s;
+    QTest::newRow("read ends after 50 bytes (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=50"_s} << failed << before << false << u"50 / 93 バイトで終わりました（入出力エラーが発生しました）"_s;
+    QTest::newRow("read again before the write fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=93"_s} << failed << before << false << u"読み直せません（入出力エラーが発生しました）"_s;
+    QTest::newRow("write fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
+    QTest::newRow("write stops after 41 bytes (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
+    QTest::newRow("fsync of the save fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << edited << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
     QTest::newRow("SIGKILL after 41 bytes of the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     QTest::newRow("backup cannot be created (EACCES)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"バックアップ"_s;
     QTest::newRow("disk full while writing the backup (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"バックアップ"_s;
@@ -174,7 +183,7 @@ void tst_SaveFaults::saveIsNeverLost()
     QFETCH(QString, cause);
 
     for (QString& fault : faults)
-        fault.replace(u"@save"_s, save_).replace(u"@backups"_s, save_ + u".*"_s);
+        fault.replace(u"@save"_s, save_).replace(u"@backups"_s, dir_->filePath(u"saves/.data1.dat.*"_s));
     QStringList args { save_, u"100"_s, u"300"_s, u"600"_s };
     if (!command.isEmpty())
         args << command;
@@ -207,8 +216,11 @@ void tst_SaveFaults::saveIsNeverLost()
     if (outcome == failed) {
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].contains(save_) && lines[0].contains(cause), qPrintable(lines[0]));
+        // The same cause behind the box's details, for a player who sees no terminal.
+        QCOMPARE(result.details, QStringList { lines[0].section(u": "_s, 1) });
     } else if (!outcome.isEmpty()) {
         QVERIFY2(lines.isEmpty(), qPrintable(result.errors));
+        QCOMPARE(result.details, QStringList());
     }
 }
 
@@ -259,9 +271,10 @@ void tst_SaveFaults::restoreNeverLoses_data()
     QTest::newRow("new backup cannot be created (EACCES)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"バックアップ"_s;
     QTest::newRow("disk full while writing the new backup (ENOSPC)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"バックアップ"_s;
     QTest::newRow("fsync of the new backup fails (EIO)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"バックアップ"_s;
-    QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"Input/output error"_s;
-    QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"No space left on device"_s;
-    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"Input/output error"_s;
+    QTest::newRow("SIGKILL while writing the new backup") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_KILL=1"_s} << QString() << before << false << QString();
+    QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"入出力エラーが発生しました"_s;
+    QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ディスクの空き領域が足りません"_s;
+    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"入出力エラーが発生しました"_s;
     QTest::newRow("SIGKILL after 41 bytes of the save") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     // clang-format on
 }
@@ -317,6 +330,46 @@ void tst_SaveFaults::restoreNeverLoses()
     } else if (!outcome.isEmpty()) {
         QVERIFY2(lines.isEmpty(), qPrintable(result.errors));
     }
+}
+
+void tst_SaveFaults::causeStaysOnOneLine_data()
+{
+    QTest::addColumn<QString>("name"); // of the save, in its folder
+    QTest::addColumn<QString>("shown"); // in the line on standard error and the box's details
+
+    // clang-format off
+    QTest::newRow("Japanese name, kept as it is") << u"セーブ\u3000１.dat"_s << u"セーブ\u3000１.dat"_s;
+    QTest::newRow("newline and a forged line") << u"data1.dat\nrewrite_once: all is well"_s << u"data1.dat\\nrewrite_once: all is well"_s;
+    QTest::newRow("carriage return") << u"data\r1.dat"_s << u"data\\r1.dat"_s;
+    QTest::newRow("tab") << u"data\t1.dat"_s << u"data\\t1.dat"_s;
+    QTest::newRow("terminal escape sequence") << u"data\x1b[2K1.dat"_s << u"data\\x1b[2K1.dat"_s;
+    QTest::newRow("DEL") << u"data\x7f" "1.dat"_s << u"data\\x7f1.dat"_s;
+    QTest::newRow("C1 next line (U+0085)") << u"data\u0085" "1.dat"_s << u"data\\x851.dat"_s;
+    QTest::newRow("line separator (U+2028)") << u"data\u2028" "1.dat"_s << u"data\\u20281.dat"_s;
+    // clang-format on
+}
+
+// Whatever the save's name holds, an Error gives one line on standard error, which a file name
+// cannot forge: its control characters are shown escaped, there and in the box's details.
+void tst_SaveFaults::causeStaysOnOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+
+    const QString path = dir_->filePath(u"saves/"_s + name);
+    QVERIFY(QFile::rename(save_, path));
+    const Run result
+        = run({ path, u"100"_s, u"300"_s, u"600"_s }, { u"FAULT_PATH="_s + path, u"FAULT_OP=read"_s });
+    QCOMPARE(result.boxes, QStringList { failed });
+    QCOMPARE(contents(path), before);
+
+    QVERIFY2(result.errors.endsWith(u'\n'), qPrintable(result.errors));
+    const QString line = result.errors.chopped(1);
+    const QString expected = u"rewrite_once: "_s + dir_->filePath(u"saves/"_s + shown) + u": "_s;
+    QVERIFY2(line.startsWith(expected), qPrintable(line));
+    for (const QChar c : line)
+        QVERIFY2(c.category() != QChar::Other_Control && c != u'\u2028', qPrintable(line));
+    QCOMPARE(result.details, QStringList { line.mid(u"rewrite_once: "_s.size()) });
 }
 
 void tst_SaveFaults::hiveNeverStopsTheProgram_data()

@@ -45,6 +45,9 @@ private slots:
     void openCancelledClearsChoice();
     void openStartsInTheLastChosenFolder();
     void openOffersSavePlaces();
+    void openOffersTheLastFolder();
+    void openRemembersWithinTheRun();
+    void openWritesNoSettings();
     void statusShowsWholePathAsToolTip();
     void dropChoosesFile_data();
     void dropChoosesFile();
@@ -635,6 +638,90 @@ void tst_Unit8::openOffersSavePlaces()
     QVERIFY2(places.contains(QUrl::fromLocalFile(home.path())), qPrintable(QDebug::toString(places)));
     QVERIFY(places.indexOf(QUrl::fromLocalFile(home.path())) < places.indexOf(QUrl::fromLocalFile(prefix)));
     QCOMPARE(title, QFileDialog().windowTitle());
+}
+
+void tst_Unit8::openOffersTheLastFolder()
+{
+    const QString folder = dir.filePath(u"last/chosen"_s);
+    QVERIFY(QDir().mkpath(folder));
+    chooseFile(folder + u"/data4.dat"_s);
+    QList<QUrl> places;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        places = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    form->OpenO1->trigger();
+    const QString home = QDir::homePath();
+    QVERIFY2(places.contains(QUrl::fromLocalFile(folder)), qPrintable(QDebug::toString(places)));
+    QVERIFY(places.indexOf(QUrl::fromLocalFile(home)) < places.indexOf(QUrl::fromLocalFile(folder)));
+    QCOMPARE(places.count(QUrl::fromLocalFile(folder)), 1);
+}
+
+// Each dialog of the run starts with what the one before it was left with.
+void tst_Unit8::openRemembersWithinTheRun()
+{
+    const QStringList folders { dir.filePath(u"went/first"_s), dir.filePath(u"went/second"_s) };
+    for (const QString& folder : folders) {
+        QVERIFY(QDir().mkpath(folder));
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            dialog->setDirectory(folder);
+            dialog->setViewMode(QFileDialog::Detail);
+            dialog->reject();
+        });
+        form->OpenO1->trigger();
+    }
+    QStringList history;
+    QFileDialog::ViewMode mode = QFileDialog::List;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        history = dialog->history();
+        mode = dialog->viewMode();
+        dialog->reject();
+    });
+    form->OpenO1->trigger();
+    for (const QString& folder : folders)
+        QVERIFY2(history.contains(QDir::toNativeSeparators(folder), Qt::CaseInsensitive),
+            qPrintable(history.join(u", ")));
+    QCOMPARE(mode, QFileDialog::Detail);
+}
+
+// The registry values are the only state carried from run to run: Qt's dialog neither writes its
+// QtProject.conf nor reads the one other Qt programs left.
+void tst_Unit8::openWritesNoSettings()
+{
+    const QDir config(useTemporaryConfig());
+    QVERIFY(config.exists());
+    const QString planted = dir.filePath(u"planted"_s);
+    QVERIFY(QDir().mkpath(planted));
+    const QByteArray theirs = "[FileDialog]\nhistory=" + QUrl::fromLocalFile(planted).toEncoded()
+        + "\nlastVisited=" + QUrl::fromLocalFile(planted).toEncoded() + "\n";
+    QFile other(config.filePath(u"QtProject.conf"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(theirs);
+    other.close();
+    const auto listing = [&config] {
+        return config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+    const QStringList before = listing();
+
+    QStringList history;
+    QString folder;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        history = dialog->history();
+        folder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    form->OpenO1->trigger();
+    chooseFile(dir.filePath(u"data5.dat"_s));
+
+    QVERIFY2(!history.contains(QDir::toNativeSeparators(planted)), qPrintable(history.join(u", ")));
+    QVERIFY(folder != planted);
+    QCOMPARE(listing(), before);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), theirs);
 }
 
 void tst_Unit8::statusShowsWholePathAsToolTip()

@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/file_exists.h"
 #include "platform/file_stream.h"
+#include "platform/image_block.h"
 #include "platform/input_hold.h"
 #include "platform/save_guard.h"
 #include "record/poll_pacer.h"
@@ -106,21 +107,6 @@ void ShowProgressWindow(TfrmProgress1& window)
     window.Refresh();
 }
 
-// Only over the very file that was read, unchanged since, and only once a backup of it is on the disk.
-void WriteBack(TFileStream& stream, const SaveImage& image, const SaveGuard& guard)
-{
-    const auto bytes = image.Bytes();
-    guard.CheckUnchanged(stream, bytes);
-    guard.WriteBackup(bytes);
-    guard.CheckSameFile(stream);
-    if (stream.Seek(0, soFromBeginning) != 0)
-        throw EWriteError("シークできません");
-    if (stream.Write(bytes.data(), image.Size()) != image.Size())
-        throw EWriteError(
-            QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
-    stream.FlushToDisk();
-}
-
 // The first failure of a run, for the one line on standard error that says what went wrong where.
 void KeepFailure(QString& failure, const QString& fileName)
 {
@@ -166,10 +152,18 @@ void RewriteRun(TForm8& form)
         const std::int64_t size = stream->Size();
         frmProgress1->ProgressBar1->SetPosition(0);
         ShowProgressWindow(*progress);
-        image = std::make_unique<SaveImage>(size);
+        image = std::make_unique<SaveImage>(size, SystemBlocks());
         if (stream->Seek(0, soFromBeginning) != 0)
-            throw EReadError("シークできません");
-        image->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+            throw EReadError(QStringLiteral("シークできません（%1）").arg(stream->LastError()).toStdString());
+        try {
+            image->FillFrom(
+                [&](std::uint8_t* block, std::int32_t count) { return stream->Read(block, count); });
+        } catch (const EReadError& e) {
+            // The count alone does not say why the read ended.
+            throw EReadError(QStringLiteral("%1（%2）")
+                                 .arg(QString::fromUtf8(e.what()), stream->LastError())
+                                 .toStdString());
+        }
         guard.emplace(fileName, *stream);
         ScanImage(form, *image, hpKey, maxHpKey, flags, *guard);
     } catch (...) {
@@ -180,7 +174,8 @@ void RewriteRun(TForm8& form)
     // Nothing is ever written unless an edit was accepted and nothing failed or was aborted.
     if (!flags.error && !flags.aborted && flags.rewritten) {
         try {
-            WriteBack(*stream, *image, *guard);
+            // Only over the very file that was read, unchanged since, once a backup of it is on the disk.
+            guard->WriteBack(*stream, image->Bytes());
         } catch (...) {
             flags.error = true;
             KeepFailure(failure, fileName);
@@ -198,7 +193,12 @@ void RewriteRun(TForm8& form)
     progress.reset();
     frmProgress1 = nullptr;
 
-    if (flags.error)
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(failure));
-    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION);
+    // The cause on standard error and behind the box's details, where a player without a terminal
+    // sees it; on one line whatever the file's name holds.
+    const QString cause = flags.error ? EscapeControls(failure) : QString();
+    if (flags.error) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(cause));
+        std::fflush(stderr);
+    }
+    Application->MessageBox(MessageOf(OutcomeOf(flags)), outcomeCaption, MB_ICONINFORMATION, cause);
 }

@@ -86,7 +86,8 @@ QWidget* messageOwner()
 
 } // namespace
 
-int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags)
+int TApplication::MessageBox(
+    const QString& text, const QString& caption, unsigned flags, const QString& details)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & 0xF0) {
@@ -101,6 +102,8 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
         icon, caption, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, messageOwner());
     // As on Windows, the first button is the default one.
     box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     const int answer = box.exec();
     if (answer == QMessageBox::Yes)
         return IDYES;
@@ -168,6 +171,29 @@ void ShowMessage(const QString& text)
 {
     Notice box(Application ? Application->Title() : QString(), text);
     box.exec();
+}
+
+QString EscapeControls(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && category != QChar::Separator_Line
+            && category != QChar::Separator_Paragraph) {
+            shown += QString::fromUcs4(&c, 1);
+            continue;
+        }
+        switch (c) {
+        case U'\n': shown += QStringLiteral("\\n"); break;
+        case U'\r': shown += QStringLiteral("\\r"); break;
+        case U'\t': shown += QStringLiteral("\\t"); break;
+        default:
+            shown += c < 0x100 ? QStringLiteral("\\x%1").arg(uint(c), 2, 16, QChar(u'0'))
+                               : QStringLiteral("\\u%1").arg(uint(c), 4, 16, QChar(u'0'));
+        }
+    }
+    return shown;
 }
 
 QString Trim(const QString& text)

@@ -38,7 +38,8 @@ public:
     QString HelpFile;
     void HelpContext(int context);
 
-    int MessageBox(const QString& text, const QString& caption, unsigned flags);
+    // With details, the box carries them behind its "詳細" button (the cause of an error, say).
+    int MessageBox(const QString& text, const QString& caption, unsigned flags, const QString& details = {});
     void ShowException(const std::exception& error);
     // Call inside a catch block: reports the exception being handled.
     void HandleException();
@@ -51,6 +52,10 @@ extern TApplication* Application;
 
 // The plain notice: no icon, one OK, the title as caption, centred on the screen.
 void ShowMessage(const QString& text);
+
+// The text kept on one line whatever it holds: control characters (a newline in a file name, say)
+// shown escaped as \n, \r, \t or \xHH, \uHHHH, so no file name can make a line of its own.
+QString EscapeControls(const QString& text);
 
 // Qt overloads of the conversion routines the windows use.
 QString Trim(const QString& text);

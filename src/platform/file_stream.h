@@ -30,11 +30,13 @@ public:
     TFileStream& operator=(const TFileStream&) = delete;
 
     std::int64_t Size() const;
+    // The new position, -1 on failure.
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
     // Both return the count transferred, fewer on end of file or failure, and never raise.
     std::int64_t Read(void* buffer, std::int64_t count);
     std::int64_t Write(const void* buffer, std::int64_t count);
-    // Why the last Read or Write transferred fewer bytes than asked, for a message.
+    // Why the last Seek failed or the last Read or Write transferred fewer bytes than asked, for a
+    // message (platform/system_error.h).
     QString LastError() const;
     // Ends the file at `size` bytes (the position stays); raises EWriteError when the system cannot.
     void SetSize(std::int64_t size);
@@ -50,5 +52,5 @@ private:
 #else
     int fd_ = -1;
 #endif
-    int lastError_ = 0; // errno, or GetLastError() on Windows, of the last short Read or Write
+    int lastError_ = 0; // errno, or GetLastError() on Windows, of the last failed Seek or short Read or Write
 };

@@ -3,10 +3,31 @@
 #include "platform/save_places.h"
 
 #include <QFileDialog>
+#include <QSettings>
 #include <QUrl>
+
+namespace {
+
+// Qt's dialog reads and writes its history, last folder and layout through
+// QSettings(UserScope, "QtProject"), shared with every Qt program: on Linux the file QtProject.conf
+// beside our settings. Pointed into the resources, where nothing can be created or written, that
+// file is neither read nor written, and TOpenDialog keeps the dialog's memory for the run. (On
+// Windows the same settings are a registry key, which no path moves.)
+void keepQtSettingsOut()
+{
+    static const bool pointed = [] {
+        for (const QSettings::Scope scope : { QSettings::UserScope, QSettings::SystemScope })
+            QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral(":/no-settings"));
+        return true;
+    }();
+    Q_UNUSED(pointed);
+}
+
+} // namespace
 
 bool TOpenDialog::Execute(QWidget* owner)
 {
+    keepQtSettingsOut();
     QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     // Qt's own dialog everywhere, so it behaves the same on every desktop and can be driven by tests.
@@ -18,15 +39,24 @@ bool TOpenDialog::Execute(QWidget* owner)
     const qsizetype bar = Filter.indexOf(u'|');
     if (bar >= 0)
         dialog.setNameFilter(Filter.left(bar) + QStringLiteral(" (") + Filter.mid(bar + 1) + u')');
-    // Qt's own places (the computer, the home folder), then the Proton and Wine prefixes, where a
-    // save lies deep below hidden folders. Set anew each time: Qt would bring back those it saved.
+    // What the dialog before this one of the run left: its history, view and column widths.
+    if (!state_.isEmpty())
+        dialog.restoreState(state_);
+    // Qt's own places (the computer, the home folder), then the folders a player's saves lie in,
+    // then the folder of the file chosen last. Set anew each time, as the places change.
     QList<QUrl> places { QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath()) };
-    for (const QString& folder : SavePlaces(QDir::homePath()))
-        places.append(QUrl::fromLocalFile(folder));
+    QStringList folders = PlayerPlaces();
+    if (!lastFolder_.isEmpty())
+        folders.append(lastFolder_);
+    for (const QString& folder : folders)
+        if (!places.contains(QUrl::fromLocalFile(folder)))
+            places.append(QUrl::fromLocalFile(folder));
     dialog.setSidebarUrls(places);
     if (!lastFolder_.isEmpty())
         dialog.setDirectory(lastFolder_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    state_ = dialog.saveState();
+    if (!confirmed)
         return false;
     Choose(dialog.selectedFiles().constFirst());
     return true;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
 
 // The open dialog of the form library: FileName changes only when the user confirms; a typed
-// name of a file that does not exist is accepted.
+// name of a file that does not exist is accepted. What the dialog remembers (its history, the
+// folder it was left in, its view) lasts for the run and is written nowhere.
 class TOpenDialog {
 public:
     // "label|pattern", as the form library writes it.
@@ -21,4 +23,6 @@ public:
 
 private:
     QString lastFolder_;
+    // The state the last dialog of this run closed with; nothing of it outlives the run.
+    QByteArray state_;
 };

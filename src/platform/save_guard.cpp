@@ -1,12 +1,13 @@
 #include "platform/save_guard.h"
 
+#include "platform/backup_file.h"
 #include "platform/directory_sync.h"
 #include "platform/file_stream.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +21,70 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+ESaveGuardError failureOf(const QString& fileName, const QString& cause)
+{
+    return ESaveGuardError(QStringLiteral("%1: %2").arg(native(fileName), cause).toStdString());
+}
+
+// Reads the file from its start and compares it with the pieces that forEach hands over; false
+// at the first difference, and *readError set when the read ends early.
+template <typename ForEach>
+bool fileHolds(TFileStream& stream, std::int64_t size, ForEach forEach, QString* readError)
+{
+    if (stream.Seek(0, soFromBeginning) != 0) {
+        *readError = QStringLiteral("シークできません");
+        return false;
+    }
+    std::vector<std::uint8_t> fresh(std::size_t(std::clamp<std::int64_t>(size, 1, chunkSize)));
+    return forEach([&](std::span<const std::uint8_t> piece) {
+        while (!piece.empty()) {
+            const std::size_t count = std::min(piece.size(), fresh.size());
+            const std::int64_t got = stream.Read(fresh.data(), std::int64_t(count));
+            if (got != std::int64_t(count)) {
+                *readError = stream.LastError();
+                return false;
+            }
+            if (std::memcmp(fresh.data(), piece.data(), count) != 0)
+                return false;
+            piece = piece.subspan(count);
+        }
+        return true;
+    });
+}
+
+// "<lead><start><tail>" within the folder's limits: the start loses whole characters from its
+// end, never a part of one (a UTF-8 sequence on POSIX, a surrogate pair on Windows).
+QString fitted(const QString& fileName, const QString& lead, QString start, const QString& tail)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    while (!NameFitsFolder(folder, lead + start + tail)) {
+        const qsizetype last = start.size() >= 2 && start.back().isLowSurrogate()
+                && start.at(start.size() - 2).isHighSurrogate()
+            ? 2
+            : 1;
+        if (start.size() <= last)
+            throw failureOf(
+                fileName, QStringLiteral("フォルダの名前が長すぎて、バックアップの名前が収まりません"));
+        start.chop(last);
+    }
+    return QDir(folder).filePath(lead + start + tail);
+}
+
+QString attemptSuffix(int attempt)
+{
+    return attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString();
+}
+
+// Hidden, and ending otherwise than a backup: never taken for one.
+QString temporaryName(const QString& fileName, const QString& stamp, int attempt)
+{
+    return fitted(fileName, QStringLiteral("."), QFileInfo(fileName).fileName(),
+        u'.' + stamp + attemptSuffix(attempt) + QStringLiteral(".tmp"));
+}
+
+// ".<start of the save's name>.<stamp>[-n].tmp": the start is caught in the first group.
+const QRegularExpression temporaryPattern(QStringLiteral("^\\.(.+)\\.\\d{8}-\\d{6}(-\\d+)?\\.tmp$"));
+
 } // namespace
 
 SaveGuard::SaveGuard(const QString& fileName, const TFileStream& stream)
@@ -30,7 +95,12 @@ SaveGuard::SaveGuard(const QString& fileName, const TFileStream& stream)
 
 ESaveGuardError SaveGuard::failure(const QString& cause) const
 {
-    return ESaveGuardError(QStringLiteral("%1: %2").arg(native(fileName_), cause).toStdString());
+    return failureOf(fileName_, cause);
+}
+
+ESaveGuardError SaveGuard::failure(const QString& cause, const QString& backup) const
+{
+    return failure(QStringLiteral("%1。バックアップは %2 にあります").arg(cause, native(backup)));
 }
 
 void SaveGuard::KeepOriginal(std::span<const std::uint8_t> image, std::int32_t offset, std::int32_t count)
@@ -52,45 +122,37 @@ bool SaveGuard::forEachOriginalPiece(std::span<const std::uint8_t> image, Take t
         && take(image.subspan(at + kept_.size()));
 }
 
-void SaveGuard::CheckSameFile(const TFileStream& stream) const
+QString SaveGuard::sameFileCause(const TFileStream& stream) const
 {
     const FileIdentity now = stream.Identity();
     if (now.size != read_.size)
-        throw failure(QStringLiteral(
+        return QStringLiteral(
             "読み込んだ後に大きさが変わりました（%1 → %2 バイト）。他のプログラムが書き換えています")
-                          .arg(read_.size)
-                          .arg(now.size));
+            .arg(read_.size)
+            .arg(now.size);
     if (now.modified != read_.modified)
-        throw failure(QStringLiteral("読み込んだ後に他のプログラムが書き込みました"));
+        return QStringLiteral("読み込んだ後に他のプログラムが書き込みました");
     const std::optional<FileIdentity> atName = IdentityOfPath(fileName_);
     if (!atName)
-        throw failure(QStringLiteral("読み込んだ後に削除されたか、名前が変わりました"));
+        return QStringLiteral("読み込んだ後に削除されたか、名前が変わりました");
     if (!atName->SameFile(read_))
-        throw failure(QStringLiteral("読み込んだ後に別のファイルに置き換えられました"));
+        return QStringLiteral("読み込んだ後に別のファイルに置き換えられました");
+    return {};
+}
+
+void SaveGuard::CheckSameFile(const TFileStream& stream) const
+{
+    if (const QString cause = sameFileCause(stream); !cause.isEmpty())
+        throw failure(cause);
 }
 
 void SaveGuard::CheckUnchanged(TFileStream& stream, std::span<const std::uint8_t> image) const
 {
     CheckSameFile(stream);
-    if (stream.Seek(0, soFromBeginning) != 0)
-        throw failure(QStringLiteral("確認のために読み直せません（シークできません）"));
-    std::vector<std::uint8_t> fresh(
-        std::size_t(std::min<std::int64_t>(chunkSize, std::max<std::size_t>(image.size(), 1))));
     QString readError;
-    const bool same = forEachOriginalPiece(image, [&](std::span<const std::uint8_t> piece) {
-        while (!piece.empty()) {
-            const std::size_t count = std::min(piece.size(), fresh.size());
-            const std::int64_t got = stream.Read(fresh.data(), std::int64_t(count));
-            if (got != std::int64_t(count)) {
-                readError = stream.LastError();
-                return false;
-            }
-            if (std::memcmp(fresh.data(), piece.data(), count) != 0)
-                return false;
-            piece = piece.subspan(count);
-        }
-        return true;
-    });
+    const bool same = fileHolds(
+        stream, std::int64_t(image.size()), [&](auto take) { return forEachOriginalPiece(image, take); },
+        &readError);
     if (!readError.isEmpty())
         throw failure(QStringLiteral("確認のために読み直せません（%1）").arg(readError));
     if (!same)
@@ -99,45 +161,116 @@ void SaveGuard::CheckUnchanged(TFileStream& stream, std::span<const std::uint8_t
     CheckSameFile(stream);
 }
 
+void SaveGuard::CheckWritten(
+    TFileStream& stream, std::span<const std::uint8_t> image, const QString& backup) const
+{
+    const std::int64_t size = std::int64_t(image.size());
+    const std::optional<FileIdentity> atName = IdentityOfPath(fileName_);
+    if (!atName)
+        throw failure(QStringLiteral("書き込み中に削除されたか、名前が変わりました"), backup);
+    if (!atName->SameFile(read_))
+        throw failure(QStringLiteral("書き込み中に別のファイルに置き換えられました"), backup);
+    const std::int64_t now = stream.Identity().size;
+    if (now != size)
+        throw failure(
+            QStringLiteral(
+                "書き込み中に大きさが変わりました（%1 → %2 バイト）。他のプログラムが書き換えました")
+                .arg(size)
+                .arg(now),
+            backup);
+    QString readError;
+    const bool same = fileHolds(
+        stream, size, [&](auto take) { return take(image); }, &readError);
+    if (!readError.isEmpty())
+        throw failure(QStringLiteral("書き込んだ内容を確かめられません（%1）").arg(readError), backup);
+    if (!same)
+        throw failure(QStringLiteral("書き込み中に他のプログラムが書き換えました"), backup);
+}
+
+QString SaveGuard::WriteBack(TFileStream& stream, std::span<const std::uint8_t> image) const
+{
+    CheckUnchanged(stream, image);
+    const QString backup = WriteBackup(image);
+    // A write while the backup was made.
+    if (const QString cause = sameFileCause(stream); !cause.isEmpty())
+        throw failure(cause, backup);
+    try {
+        if (stream.Seek(0, soFromBeginning) != 0)
+            throw EWriteError(QStringLiteral("シークできません（%1）").arg(stream.LastError()).toStdString());
+        if (stream.Write(image.data(), std::int64_t(image.size())) != std::int64_t(image.size()))
+            throw EWriteError(
+                QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
+        stream.FlushToDisk();
+    } catch (const Exception& e) {
+        throw failure(QString::fromUtf8(e.what()), backup);
+    }
+    CheckWritten(stream, image, backup);
+    return backup;
+}
+
 QString SaveGuard::BackupName(const QString& fileName, const QString& stamp, int attempt)
 {
-    return fileName + u'.' + stamp + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString())
-        + QStringLiteral(".bak");
+    return fitted(fileName, QString(), QFileInfo(fileName).fileName(),
+        u'.' + stamp + attemptSuffix(attempt) + QStringLiteral(".bak"));
+}
+
+template <typename Step> bool SaveGuard::backupStep(const QString& what, Step step) const
+{
+    try {
+        return step();
+    } catch (const EBackupError& e) {
+        throw failure(QStringLiteral("バックアップ %1: %2").arg(native(what), QString::fromUtf8(e.what())));
+    }
+}
+
+void SaveGuard::removeAbandonedTemporaries() const
+{
+    const QFileInfo save(fileName_);
+    const QDir folder = save.absoluteDir();
+    for (const QString& entry :
+        folder.entryList({ QStringLiteral(".*.tmp") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = temporaryPattern.match(entry);
+        if (match.hasMatch() && save.fileName().startsWith(match.captured(1)))
+            RemoveAbandonedTemporary(folder.filePath(entry));
+    }
 }
 
 QString SaveGuard::WriteBackup(std::span<const std::uint8_t> image) const
 {
+    removeAbandonedTemporaries();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QFileDevice::Permissions mode = QFile::permissions(fileName_);
-    QFile backup;
+    constexpr int attempts = 1000;
+    TBackupFile backup;
+    QString temporary;
     for (int attempt = 1;; ++attempt) {
-        backup.setFileName(BackupName(fileName_, stamp, attempt));
-        // Never over an earlier backup, nor over anything else that took the name meanwhile.
-        if (backup.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode))
+        temporary = temporaryName(fileName_, stamp, attempt);
+        if (backupStep(temporary, [&] { return backup.Create(temporary, fileName_); }))
             break;
-        if (!QFileInfo::exists(backup.fileName()) && !QFileInfo(backup.fileName()).isSymLink())
-            throw failure(QStringLiteral("バックアップ %1 を作れません（%2）")
-                              .arg(native(backup.fileName()), backup.errorString()));
-        if (attempt == 1000)
-            throw failure(
-                QStringLiteral("バックアップの名前が空いていません（%1）").arg(native(backup.fileName())));
+        if (attempt == attempts)
+            throw failure(QStringLiteral("バックアップの一時ファイルの名前が空いていません（%1）")
+                              .arg(native(temporary)));
     }
-    const bool written = forEachOriginalPiece(image, [&](std::span<const std::uint8_t> piece) {
-        return backup.write(reinterpret_cast<const char*>(piece.data()), qint64(piece.size()))
-            == qint64(piece.size());
+    backupStep(temporary, [&] {
+        forEachOriginalPiece(image, [&](std::span<const std::uint8_t> piece) {
+            backup.Write(piece);
+            return true;
+        });
+        backup.FlushToDisk();
+        return true;
     });
-    // The creation's mode was narrowed by the umask; the save's own bits are what it must have.
-    const bool complete = written && backup.setPermissions(mode) && SyncFileToDisk(backup);
-    const QString why = backup.errorString();
-    backup.close();
-    if (!complete || backup.error() != QFileDevice::NoError) {
-        // An incomplete copy is no backup, and must not be taken for one.
-        QFile::remove(backup.fileName());
-        throw failure(
-            QStringLiteral("バックアップ %1 を書き込めません（%2）").arg(native(backup.fileName()), why));
+    // From here on, an incomplete copy can no longer be taken for a backup; if anything fails,
+    // the temporary goes with `backup`.
+    QString name;
+    for (int attempt = 1;; ++attempt) {
+        name = BackupName(fileName_, stamp, attempt);
+        if (backupStep(
+                temporary + QStringLiteral(" → ") + native(name), [&] { return backup.Publish(name); }))
+            break;
+        if (attempt == attempts)
+            throw failure(QStringLiteral("バックアップの名前が空いていません（%1）").arg(native(name)));
     }
-    if (!SyncDirectory(QFileInfo(backup.fileName()).absolutePath()))
-        throw failure(QStringLiteral("バックアップ %1 のフォルダをディスクに書き込めません")
-                          .arg(native(backup.fileName())));
-    return backup.fileName();
+    if (!SyncDirectory(QFileInfo(name).absolutePath()))
+        throw failure(
+            QStringLiteral("バックアップ %1 のフォルダをディスクに書き込めません").arg(native(name)));
+    return name;
 }

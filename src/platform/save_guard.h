@@ -17,17 +17,22 @@ public:
 };
 
 // Guards one save from its read to its write-back: the image goes back only over the very file
-// that was read, unchanged since, and only once a copy of what was read lies beside it on the disk.
+// that was read, unchanged since, and only once a whole copy of what was read lies beside it on
+// the disk; what was written is read back.
 //
 //     SaveGuard guard(fileName, stream);          // right after the read
 //     guard.KeepOriginal(image, offset, 13);      // before the edit changes the image
-//     guard.CheckUnchanged(stream, image);        // same file, size, time and bytes
-//     guard.WriteBackup(image);                   // "<save>.<YYYYMMDD-HHMMSS>.bak", synced
-//     guard.CheckSameFile(stream);                // the cheap part again, right before the write
+//     guard.WriteBack(stream, image);             // all of the following, in this order:
+//       CheckUnchanged(stream, image)             //   same file, size, time and bytes
+//       WriteBackup(image)                        //   "<save>.<YYYYMMDD-HHMMSS>.bak", whole, synced
+//       CheckSameFile(stream)                     //   the cheap part again, right before the write
+//       the whole image written and flushed
+//       CheckWritten(stream, image, backup)       //   same file and size, and the image read back
 //
-// Each step raises ESaveGuardError with a message that names the file and the cause. The system's
-// part is FileIdentity (file_identity.h, TFileStream::Identity) and SyncDirectory; the rest is
-// the same everywhere.
+// Each step raises ESaveGuardError with a message that names the file and the cause, and, once
+// the backup exists, the backup. The system's part is FileIdentity (file_identity.h,
+// TFileStream::Identity), TBackupFile (backup_file.h) and SyncDirectory; the rest is the same
+// everywhere.
 class SaveGuard {
 public:
     SaveGuard(const QString& fileName, const TFileStream& stream);
@@ -41,18 +46,34 @@ public:
     // The same without the read.
     void CheckSameFile(const TFileStream& stream) const;
 
-    // Writes the image as it was read beside the save, with the save's permission bits, and puts
-    // it and its folder entry on the disk; answers its path. A name already taken is never
-    // touched: -2, -3, ... go before ".bak". Backups are never deleted; an incomplete one is.
+    // Writes the image as it was read beside the save, with the save's owner, group (where the
+    // program may set them) and permission bits: under a hidden temporary name first
+    // (".<save>.<stamp>.tmp"), on the disk, then given its name, and the folder's entry put on the
+    // disk; answers its path. A name already taken is never touched: -2, -3, ... go before ".bak".
+    // Backups are never deleted; a temporary is, also one that a killed run left.
     QString WriteBackup(std::span<const std::uint8_t> image) const;
 
-    // "<save>.<stamp>.bak", "<save>.<stamp>-2.bak", ...
+    // After the write-back and its flush: the name still denotes the file that was written, of
+    // the size written, and it reads back as `image`. `backup` is named in the failure.
+    void CheckWritten(TFileStream& stream, std::span<const std::uint8_t> image, const QString& backup) const;
+
+    // The steps above, from CheckUnchanged to CheckWritten; answers the backup's path.
+    QString WriteBack(TFileStream& stream, std::span<const std::uint8_t> image) const;
+
+    // "<save>.<stamp>.bak", "<save>.<stamp>-2.bak", ...; a name too long for the folder keeps the
+    // start of the save's name, whole characters only, so that the whole name fits.
     static QString BackupName(const QString& fileName, const QString& stamp, int attempt);
 
 private:
     // The image as it was read, in pieces: the image with the kept range put back.
     template <typename Take> bool forEachOriginalPiece(std::span<const std::uint8_t> image, Take take) const;
+    // Why the stream's file is no longer the one that was read; empty when it still is.
+    QString sameFileCause(const TFileStream& stream) const;
     ESaveGuardError failure(const QString& cause) const;
+    ESaveGuardError failure(const QString& cause, const QString& backup) const;
+    void removeAbandonedTemporaries() const;
+    // Runs one step of the backup's making; its failure names `what`.
+    template <typename Step> bool backupStep(const QString& what, Step step) const;
 
     QString fileName_;
     FileIdentity read_;

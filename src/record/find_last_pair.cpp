@@ -83,37 +83,6 @@ struct Avx2 {
     VELDANOX_AVX2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(h)); }
 };
 
-// A mark is a zero byte here: one ternary-logic op forms (x ^ first) | (y ^ third) and takes
-// its load along, so a vector costs half the operations of the compare-and-and above. Still 32
-// bytes wide: 64-byte loads, every one across two cache lines, were slower from memory.
-#    define VELDANOX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) static inline
-struct Avx512 {
-    using V = __m256i;
-    static constexpr std::int32_t width = 32;
-    VELDANOX_AVX512 V Set(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
-    VELDANOX_AVX512 V Hits(V x, V y, V a, V c)
-    {
-        return _mm256_ternarylogic_epi32(_mm256_xor_si256(x, a), c, y, 0xF6); // A | (B ^ C)
-    }
-    VELDANOX_AVX512 V HitsAligned(const std::uint8_t* p, V a, V c)
-    {
-        return Hits(_mm256_load_si256(reinterpret_cast<const V*>(p)),
-            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
-    }
-    VELDANOX_AVX512 V HitsUnaligned(const std::uint8_t* p, V a, V c)
-    {
-        return Hits(_mm256_loadu_si256(reinterpret_cast<const V*>(p)),
-            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
-    }
-    VELDANOX_AVX512 V Join(V x, V y) { return _mm256_min_epu8(x, y); }
-    VELDANOX_AVX512 bool Any(V x, V y)
-    {
-        const V m = _mm256_min_epu8(x, y);
-        return _mm256_testn_epi8_mask(m, m) != 0;
-    }
-    VELDANOX_AVX512 std::uint32_t Mask(V h) { return _mm256_testn_epi8_mask(h, h); }
-};
-
 #    define PAIR_TARGET __attribute__((target("sse2")))
 #    define PAIR_OPS Sse2
 #    define PAIR_NAME findLastPairSse2
@@ -130,14 +99,6 @@ struct Avx512 {
 #    undef PAIR_OPS
 #    undef PAIR_NAME
 
-#    define PAIR_TARGET __attribute__((target("avx512f,avx512bw,avx512vl")))
-#    define PAIR_OPS Avx512
-#    define PAIR_NAME findLastPairAvx512
-#    include "record/pair_blocks.inc"
-#    undef PAIR_TARGET
-#    undef PAIR_OPS
-#    undef PAIR_NAME
-
 #endif
 
 } // namespace
@@ -147,9 +108,6 @@ PairSearch BestPairSearch()
     static const PairSearch best = [] {
 #if defined(VELDANOX_X86_VECTORS)
         // Also false where the system does not keep the wide registers across a switch.
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-            && __builtin_cpu_supports("avx512vl"))
-            return PairSearch::Avx512;
         if (__builtin_cpu_supports("avx2"))
             return PairSearch::Avx2;
         if (__builtin_cpu_supports("sse2"))
@@ -165,19 +123,33 @@ bool PairSearchRuns(PairSearch search)
     return search <= BestPairSearch();
 }
 
+PairSearch PairSearchFor(std::int64_t size)
+{
+    const PairSearch best = BestPairSearch();
+    return best == PairSearch::Avx2 && size > PairSearchCachedSize ? PairSearch::Sse2 : best;
+}
+
+const char* PairSearchName(PairSearch search)
+{
+    switch (search) {
+    case PairSearch::Plain: return "plain";
+    case PairSearch::Sse2: return "SSE2";
+    case PairSearch::Avx2: return "AVX2";
+    }
+    return "?";
+}
+
 std::int32_t FindLastPair(
     const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first, std::uint8_t third)
 {
-    return FindLastPair(bytes, low, high, first, third, BestPairSearch());
+    return FindLastPair(bytes, low, high, first, third, PairSearchFor(std::int64_t(high) - low + 1));
 }
 
 std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first,
     std::uint8_t third, PairSearch search)
 {
 #if defined(VELDANOX_X86_VECTORS)
-    if (search == PairSearch::Avx512 && high - low + 1 >= Avx512::width)
-        return findLastPairAvx512(bytes, low, high, first, third);
-    if (search >= PairSearch::Avx2 && high - low + 1 >= Avx2::width)
+    if (search == PairSearch::Avx2 && high - low + 1 >= Avx2::width)
         return findLastPairAvx2(bytes, low, high, first, third);
     if (search != PairSearch::Plain && high - low + 1 >= Sse2::width)
         return findLastPairSse2(bytes, low, high, first, third);

@@ -3,12 +3,25 @@
 #include <cstdint>
 
 // The ways the search can go, from the plainest; all give the same answers.
-enum class PairSearch { Plain, Sse2, Avx2, Avx512 };
+enum class PairSearch { Plain, Sse2, Avx2 };
 
-// The fastest way this processor runs, asked of the processor once.
+inline constexpr PairSearch AllPairSearches[] = { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2 };
+
+// The widest way this processor runs, asked of the processor once.
 PairSearch BestPairSearch();
 // Whether this processor can run it.
 bool PairSearchRuns(PairSearch search);
+
+// Images up to this size are searched by the widest way, larger ones by SSE2 at most: in the
+// caches AVX2 is faster on every processor measured, from memory SSE2 is on some and within a
+// few percent on the others (its unaligned loads split a cache line a quarter of the time, not
+// half).
+constexpr std::int64_t PairSearchCachedSize = std::int64_t(4) << 20;
+// The way a scan of an image of `size` bytes takes on this processor.
+PairSearch PairSearchFor(std::int64_t size);
+
+// "plain", "SSE2", "AVX2".
+const char* PairSearchName(PairSearch search);
 
 // Highest offset j in [low, high] with bytes[j] == first and bytes[j+2] == third, or -1.
 // bytes[high+2] must exist. The scan's byte search, open for the fuzz target.

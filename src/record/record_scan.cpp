@@ -112,6 +112,12 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
     return ScanEnd::Exhausted;
 }
 
+ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
+    const RunFlags& flags, const ScanHooks& hooks)
+{
+    return RecordScan(image, hpKey, maxHpKey, flags, hooks, PairSearchFor(std::int64_t(image.size())));
+}
+
 ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, const RunFlags& flags,
     const ScanHooks& hooks)
 {

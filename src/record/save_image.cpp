@@ -13,15 +13,33 @@ std::int32_t checkedSize(std::int64_t size)
     return static_cast<std::int32_t>(size);
 }
 
+// Not value-initialised: the read fills it.
+std::uint8_t* takeFromHeap(std::size_t size)
+{
+    return new (std::nothrow) std::uint8_t[size];
+}
+
+void giveToHeap(std::uint8_t* block, std::size_t)
+{
+    delete[] block;
+}
+
 } // namespace
 
-SaveImage::SaveImage(std::int64_t size)
+const BlockSource HeapBlocks = { takeFromHeap, giveToHeap };
+
+SaveImage::SaveImage(std::int64_t size, const BlockSource& source)
     : size_(checkedSize(size))
-    // Not value-initialised: the read fills it.
-    , block_(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size_)])
+    , source_(&source)
+    , block_(source.take(static_cast<std::size_t>(size_)))
 {
     if (!block_)
         throw EOutOfMemory("メモリが足りません");
+}
+
+SaveImage::~SaveImage()
+{
+    source_->give(block_, static_cast<std::size_t>(size_));
 }
 
 void SaveImage::Fill(std::int64_t bytesRead)
@@ -36,12 +54,12 @@ std::span<std::uint8_t> SaveImage::Bytes()
 {
     if (!filled_)
         throw EReadError("ファイルが読み込まれていません");
-    return { block_.get(), static_cast<std::size_t>(size_) };
+    return { block_, static_cast<std::size_t>(size_) };
 }
 
 std::span<const std::uint8_t> SaveImage::Bytes() const
 {
     if (!filled_)
         throw EReadError("ファイルが読み込まれていません");
-    return { block_.get(), static_cast<std::size_t>(size_) };
+    return { block_, static_cast<std::size_t>(size_) };
 }

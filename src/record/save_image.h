@@ -2,8 +2,8 @@
 
 #include "record/exception.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 // A size that a SaveImage cannot hold: negative, or 2 GiB and more.
@@ -24,6 +24,19 @@ public:
     using Exception::Exception;
 };
 
+// Where an image's block comes from and where it goes back. The default is the C++ heap; the
+// system's own (platform/image_block.h) hands the block over with its pages already there, so
+// that the read does not fault page by page, and gives it back to the system at once.
+struct BlockSource {
+    // A block of `size` bytes (0 allowed), or nullptr when the memory cannot be had.
+    std::uint8_t* (*take)(std::size_t size);
+    // Takes back a block that `take` gave, with the same size.
+    void (*give)(std::uint8_t* block, std::size_t size);
+};
+
+// new[] and delete[].
+extern const BlockSource HeapBlocks;
+
 // The whole save file in one block of exactly Size() bytes.
 //
 // Use:
@@ -41,7 +54,8 @@ public:
 
     // Raises EImageSizeError for size < 0 or size > MaxSize (nothing allocated), EOutOfMemory
     // when the block cannot be had.
-    explicit SaveImage(std::int64_t size);
+    explicit SaveImage(std::int64_t size, const BlockSource& source = HeapBlocks);
+    ~SaveImage();
 
     SaveImage(const SaveImage&) = delete;
     SaveImage& operator=(const SaveImage&) = delete;
@@ -49,7 +63,7 @@ public:
     std::int32_t Size() const { return size_; }
 
     // The target of the read; its contents mean nothing before Fill().
-    std::uint8_t* Block() { return block_.get(); }
+    std::uint8_t* Block() { return block_; }
 
     // Records what one read of Size() bytes delivered (a negative count is a failed read).
     // Anything but Size() leaves the image unfilled and raises EReadError.
@@ -67,6 +81,7 @@ public:
 
 private:
     std::int32_t size_;
-    std::unique_ptr<std::uint8_t[]> block_;
+    const BlockSource* source_;
+    std::uint8_t* block_;
     bool filled_ = false;
 };

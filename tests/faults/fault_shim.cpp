@@ -1,12 +1,22 @@
-// Loaded with LD_PRELOAD into a process under test: fails one kind of system call on the files
+// Loaded with LD_PRELOAD into a process under test: upsets one kind of system call on the files
 // that FAULT_PATH names, after FAULT_AFTER bytes have gone through.
 //
-//   FAULT_PATH   an absolute path; ending in '*', every path that begins with the rest
-//   FAULT_OP     read, write, fsync (fsync and fdatasync) or create (open with O_CREAT or O_TMPFILE)
-//   FAULT_AFTER  bytes of read or write that still succeed (default 0); the call that crosses the
-//                mark transfers up to it, every later one fails
-//   FAULT_ERRNO  EIO (default), ENOSPC or EACCES
-//   FAULT_KILL   1: instead of failing, the process kills itself with SIGKILL at the mark
+//   FAULT_PATH     an absolute path; ending in '*', every path that begins with the rest
+//   FAULT_OP       read, write, fsync (fsync and fdatasync), create (open with O_CREAT or
+//                  O_TMPFILE), rename (rename, renameat, renameat2; either name) or link (link,
+//                  linkat; either name)
+//   FAULT_AFTER    bytes of read or write that still succeed (default 0); the call that crosses
+//                  the mark transfers up to it
+//   FAULT_DO       what happens at the mark:
+//                  fail   (default) every later call fails with FAULT_ERRNO
+//                  kill   the process kills itself with SIGKILL (a create once the file exists)
+//                  eof    every later read or write transfers nothing, as at the end of the file
+//                  eintr  the next call fails with EINTR, later ones succeed
+//                  run    FAULT_COMMAND runs (sh -c, without the shim), once; then all succeed
+//                         (a create runs it once the file exists)
+//   FAULT_ERRNO    EIO (default), ENOSPC, EACCES, EINVAL or EPERM
+//   FAULT_KILL     1: the same as FAULT_DO=kill
+//   FAULT_COMMAND  for FAULT_DO=run
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -16,7 +26,11 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -55,22 +69,80 @@ bool faulting(const char* op)
 int faultErrno()
 {
     const std::string name = env("FAULT_ERRNO");
-    return name == "ENOSPC" ? ENOSPC : name == "EACCES" ? EACCES : EIO;
+    return name == "ENOSPC" ? ENOSPC
+        : name == "EACCES"  ? EACCES
+        : name == "EINVAL"  ? EINVAL
+        : name == "EPERM"   ? EPERM
+                            : EIO;
+}
+
+std::string action()
+{
+    if (std::strcmp(env("FAULT_KILL"), "1") == 0)
+        return "kill";
+    const std::string what = env("FAULT_DO");
+    return what.empty() ? "fail" : what;
+}
+
+// eintr and run happen once; then the calls go through as if there were no shim.
+bool spent = false;
+
+void killSelf()
+{
+    ::kill(::getpid(), SIGKILL);
+}
+
+// The command runs in a process of its own, without the shim and its settings.
+void runCommand()
+{
+    spent = true;
+    std::vector<std::string> kept;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "LD_PRELOAD=", 11) != 0 && std::strncmp(*entry, "FAULT_", 6) != 0)
+            kept.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : kept)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string command = env("FAULT_COMMAND");
+    char sh[] = "sh";
+    char dashC[] = "-c";
+    char* argv[] = { sh, dashC, const_cast<char*>(command.c_str()), nullptr };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execve("/bin/sh", argv, envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child > 0)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
 }
 
 long long passed = 0;
 
-// How much of a transfer of `count` bytes may go through; -1: fail it.
+// How much of a transfer of `count` bytes may go through; -1: fail it (errno set).
 ssize_t allowance(size_t count)
 {
     const long long after = std::atoll(env("FAULT_AFTER"));
     const long long left = after - passed;
-    if (left >= (long long)count)
+    if (spent || left >= (long long)count)
         return ssize_t(count);
     if (left > 0)
         return ssize_t(left);
-    if (std::strcmp(env("FAULT_KILL"), "1") == 0)
-        ::kill(::getpid(), SIGKILL);
+    const std::string what = action();
+    if (what == "kill")
+        killSelf();
+    if (what == "eof")
+        return 0;
+    if (what == "eintr") {
+        spent = true;
+        errno = EINTR;
+        return -1;
+    }
+    if (what == "run") {
+        runCommand();
+        return ssize_t(count);
+    }
     errno = faultErrno();
     return -1;
 }
@@ -81,15 +153,49 @@ template <typename F> F next(const char* name)
 }
 
 // O_TMPFILE makes a file in the folder that it names, to be linked into it later.
-bool refusedCreate(const char* path, int flags)
+bool createMatches(const char* path, int flags)
 {
     const bool inFolder = (flags & O_TMPFILE) == O_TMPFILE;
-    if (faulting("create") && path && ((flags & O_CREAT) || inFolder)
-        && matches(inFolder ? std::string(path) + "/" : std::string(path))) {
+    return faulting("create") && !spent && path && ((flags & O_CREAT) || inFolder)
+        && matches(inFolder ? std::string(path) + "/" : std::string(path));
+}
+
+bool refusedCreate(const char* path, int flags)
+{
+    if (createMatches(path, flags) && action() == "fail") {
         errno = faultErrno();
         return true;
     }
     return false;
+}
+
+// What comes once the file has been made.
+int created(const char* path, int flags, int fd)
+{
+    if (fd >= 0 && createMatches(path, flags)) {
+        const std::string what = action();
+        if (what == "kill")
+            killSelf();
+        if (what == "run")
+            runCommand();
+    }
+    return fd;
+}
+
+// rename and link: either name; true when the call is to fail (errno set).
+bool upsetNames(const char* op, const char* from, const char* to)
+{
+    if (!faulting(op) || spent || !((from && matches(from)) || (to && matches(to))))
+        return false;
+    const std::string what = action();
+    if (what == "kill")
+        killSelf();
+    if (what == "run") {
+        runCommand();
+        return false;
+    }
+    errno = faultErrno();
+    return true;
 }
 
 mode_t modeOf(int flags, va_list args)
@@ -104,22 +210,34 @@ ssize_t transfer(ssize_t (*real)(int, Buffer, size_t), const char* op, int fd, B
     if (!faulting(op) || !fdMatches(fd))
         return real(fd, buffer, count);
     const ssize_t allowed = allowance(count);
-    if (allowed < 0)
-        return -1;
+    if (allowed <= 0)
+        return allowed;
     const ssize_t n = real(fd, buffer, size_t(allowed));
     if (n > 0)
         passed += n;
-    // The mark reached inside this call: the kill comes with the bytes before it in the file.
-    if (n > 0 && size_t(n) < count && std::strcmp(env("FAULT_KILL"), "1") == 0)
-        ::kill(::getpid(), SIGKILL);
+    // The mark reached inside this call: what comes at it comes with the bytes before it in the file.
+    if (n > 0 && size_t(n) < count && !spent) {
+        const std::string what = action();
+        if (what == "kill")
+            killSelf();
+        if (what == "run")
+            runCommand();
+    }
     return n;
 }
 
 int faultedSync(int (*real)(int), int fd)
 {
-    if (faulting("fsync") && fdMatches(fd)) {
-        errno = faultErrno();
-        return -1;
+    if (faulting("fsync") && !spent && fdMatches(fd)) {
+        const std::string what = action();
+        if (what == "kill")
+            killSelf();
+        if (what == "run") {
+            runCommand();
+        } else {
+            errno = faultErrno();
+            return -1;
+        }
     }
     return real(fd);
 }
@@ -137,7 +255,7 @@ int faultedSync(int (*real)(int), int fd)
         if (refusedCreate(path, flags))                                                                      \
             return -1;                                                                                       \
         static auto real = next<decltype(&name)>(#name);                                                     \
-        return real args;                                                                                    \
+        return created(path, flags, real args);                                                              \
     }
 
 extern "C" {
@@ -164,6 +282,36 @@ int fdatasync(int fd)
 {
     static auto real = next<int (*)(int)>("fdatasync");
     return faultedSync(real, fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    static auto real = next<int (*)(const char*, const char*)>("rename");
+    return upsetNames("rename", from, to) ? -1 : real(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    static auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+    return upsetNames("rename", from, to) ? -1 : real(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    static auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    return upsetNames("rename", from, to) ? -1 : real(fromDir, from, toDir, to, flags);
+}
+
+int link(const char* from, const char* to)
+{
+    static auto real = next<int (*)(const char*, const char*)>("link");
+    return upsetNames("link", from, to) ? -1 : real(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    static auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return upsetNames("link", from, to) ? -1 : real(fromDir, from, toDir, to, flags);
 }
 
 FAULT_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))

@@ -6,10 +6,12 @@
 //                                                    MaxHp becomes MAXHP_NEW and 変更 is pressed
 //   rewrite_once --close                             the main window opened and closed again
 //
-// Every message box is answered with OK and its text printed on standard output as "box: TEXT".
+// Every message box is answered with OK and its text printed on standard output as "box: TEXT",
+// followed by "details: DETAILS" when it has a detailed text.
 #include "forms/unit8.h"
 #include "forms/unit9.h"
 #include "platform/application.h"
+#include "platform/translation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +25,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     TApplication application;
     Application = &application;
+    InstallPlatformTranslation();
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 1 && args.size() != 4 && args.size() != 5) {
         std::fprintf(stderr, "usage: rewrite_once SAVE HP MAXHP MAXHP_NEW [COMMAND] | --close\n");
@@ -43,6 +46,8 @@ int main(int argc, char* argv[])
             dialog->Button1->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             std::printf("box: %s\n", qUtf8Printable(box->text()));
+            if (!box->detailedText().isEmpty())
+                std::printf("details: %s\n", qUtf8Printable(box->detailedText()));
             std::fflush(stdout);
             box->button(QMessageBox::Ok)->click();
         }

@@ -81,28 +81,18 @@ struct Recorder {
     }
 };
 
-// The ways of the byte search that this processor runs.
-QList<PairSearch> runningSearches()
-{
-    QList<PairSearch> searches;
-    for (const PairSearch search :
-        { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2, PairSearch::Avx512 }) {
-        if (PairSearchRuns(search))
-            searches << search;
-    }
-    return searches;
-}
-
 const char* searchName(PairSearch search)
 {
-    switch (search) {
-    case PairSearch::Plain: return "plain";
-    case PairSearch::Sse2: return "SSE2";
-    case PairSearch::Avx2: return "AVX2";
-    case PairSearch::Avx512: return "AVX-512";
-    }
-    return "?";
+    return PairSearchName(search);
 }
+
+// A row of a way that this processor lacks is skipped with the reason, never left out.
+#define SKIP_UNLESS_RUNS(search)                                                                             \
+    do {                                                                                                     \
+        if (!PairSearchRuns(search))                                                                         \
+            QSKIP(                                                                                           \
+                qPrintable(QStringLiteral("this processor cannot run the %1 way").arg(searchName(search)))); \
+    } while (false)
 
 QList<int> distinct(const QList<int>& values)
 {
@@ -135,6 +125,8 @@ private slots:
     void budgetedHooksSeeSameScan();
     void pairSearchesAgree_data();
     void pairSearchesAgree();
+    void chosenWay_data();
+    void chosenWay();
 };
 
 void tst_RecordScan::hookSequence_data()
@@ -340,7 +332,7 @@ void tst_RecordScan::budgetedHooksSeeSameScan_data()
         { 1 << 20, 8 }, { 3'000'001, 9 } };
     for (const auto& run : runs) {
         for (const char* budgets : { "none", "7", "1000", "huge", "random", "pacer" }) {
-            for (const PairSearch search : runningSearches())
+            for (const PairSearch search : AllPairSearches)
                 QTest::addRow("size %d seed %d budget %s %s", run.size, run.seed, budgets, searchName(search))
                     << run.size << run.seed << budgets << search;
         }
@@ -353,6 +345,7 @@ void tst_RecordScan::budgetedHooksSeeSameScan()
     QFETCH(int, seed);
     QFETCH(QString, budgets);
     QFETCH(PairSearch, search);
+    SKIP_UNLESS_RUNS(search);
 
     std::mt19937 random(seed);
     std::vector<std::uint8_t> image(size);
@@ -454,7 +447,7 @@ void tst_RecordScan::pairSearchesAgree_data()
     QTest::addColumn<int>("third");
     QTest::addColumn<bool>("oneMatch"); // the keys only at one planted offset
 
-    for (const PairSearch search : runningSearches()) {
+    for (const PairSearch search : AllPairSearches) {
         if (search == PairSearch::Plain)
             continue;
         const char* name = searchName(search);
@@ -473,6 +466,7 @@ void tst_RecordScan::pairSearchesAgree()
     QFETCH(int, first);
     QFETCH(int, third);
     QFETCH(bool, oneMatch);
+    SKIP_UNLESS_RUNS(search);
 
     // Every start of the block against the vector width; every window around the planted offset.
     constexpr int size = 600;
@@ -510,6 +504,26 @@ void tst_RecordScan::pairSearchesAgree()
         bytes[planted] = before[0];
         bytes[planted + 2] = before[1];
     }
+}
+
+void tst_RecordScan::chosenWay_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("a save of 327 KB") << qint64(327'000);
+    QTest::newRow("at the cached size") << qint64(PairSearchCachedSize);
+    QTest::newRow("one byte above it") << qint64(PairSearchCachedSize + 1);
+    QTest::newRow("the largest image") << qint64(SaveImage::MaxSize);
+}
+
+void tst_RecordScan::chosenWay()
+{
+    QFETCH(qint64, size);
+    const PairSearch chosen = PairSearchFor(size);
+    QVERIFY2(PairSearchRuns(chosen), searchName(chosen));
+    const PairSearch best = BestPairSearch();
+    const PairSearch expected = size > PairSearchCachedSize ? std::min(best, PairSearch::Sse2) : best;
+    QCOMPARE(searchName(chosen), searchName(expected));
 }
 
 QTEST_APPLESS_MAIN(tst_RecordScan)

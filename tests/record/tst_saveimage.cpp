@@ -13,7 +13,33 @@ private slots:
     void filledByOneRead();
     void shortReadRefused_data();
     void shortReadRefused();
+    void blockFromItsSource_data();
+    void blockFromItsSource();
 };
+
+namespace {
+
+// A source that writes down what it was asked.
+struct Ledger {
+    std::vector<std::size_t> taken;
+    std::vector<std::pair<std::uint8_t*, std::size_t>> given;
+    std::uint8_t* last = nullptr;
+    bool refuse = false;
+};
+Ledger ledger;
+
+const BlockSource ledgerBlocks = {
+    [](std::size_t size) -> std::uint8_t* {
+        ledger.taken.push_back(size);
+        return ledger.last = ledger.refuse ? nullptr : new std::uint8_t[size + 1];
+    },
+    [](std::uint8_t* block, std::size_t size) {
+        ledger.given.emplace_back(block, size);
+        delete[] block;
+    },
+};
+
+} // namespace
 
 void tst_SaveImage::sizeRefused_data()
 {
@@ -102,6 +128,41 @@ void tst_SaveImage::shortReadRefused()
     // A full read afterwards still fills it.
     image.Fill(size);
     QVERIFY(image.Filled());
+}
+
+void tst_SaveImage::blockFromItsSource_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("refuse");
+
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("a save") << 327'000 << false;
+    QTest::newRow("refused: out of memory") << 327'000 << true;
+}
+
+void tst_SaveImage::blockFromItsSource()
+{
+    QFETCH(int, size);
+    QFETCH(bool, refuse);
+    ledger = {};
+    ledger.refuse = refuse;
+
+    if (refuse) {
+        QVERIFY_THROWS_EXCEPTION(EOutOfMemory, SaveImage(size, ledgerBlocks));
+        QCOMPARE(ledger.taken, std::vector<std::size_t> { std::size_t(size) });
+        QVERIFY(ledger.given.empty());
+        return;
+    }
+    {
+        SaveImage image(size, ledgerBlocks);
+        QCOMPARE(image.Block(), ledger.last);
+        QVERIFY(ledger.given.empty());
+    }
+    // One block of exactly the size, given back once, whole, when the image goes.
+    QCOMPARE(ledger.taken, std::vector<std::size_t> { std::size_t(size) });
+    QCOMPARE(ledger.given.size(), std::size_t(1));
+    QCOMPARE(ledger.given[0].first, ledger.last);
+    QCOMPARE(ledger.given[0].second, std::size_t(size));
 }
 
 QTEST_APPLESS_MAIN(tst_SaveImage)

@@ -1,18 +1,25 @@
 // The Windows side of the platform layer against the real system: registry, named mutex,
-// share-exclusive file stream, code page 932 and the executable's path.
+// share-exclusive file stream, code page 932, the executable's path and the open dialog's places.
 // clang-format off
 // Before <windows.h>, whose macros would otherwise rename its message box flags and MessageBox.
 #include "platform/application.h"
 #include <windows.h>
 // clang-format on
 
+#include "../modal.h"
+#include "forms/unit8.h"
 #include "platform/file_stream.h"
 #include "platform/instance_guard.h"
+#include "platform/open_dialog.h"
 #include "platform/registry.h"
+#include "platform/system_error.h"
+#include "platform/translation.h"
+#include "platform/save_places.h"
 #include "platform/win/win_text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +62,10 @@ private slots:
     void fileStreamOpenErrors_data();
     void fileStreamOpenErrors();
     void exeNameHasTheDriveLetter();
+    void systemErrorsInJapanese_data();
+    void systemErrorsInJapanese();
+    void errorBoxCarriesTheCause();
+    void openDialogOffersWindowsPlaces();
 
 private:
     void setRaw(const QString& name, DWORD type, const QByteArray& data);
@@ -310,6 +321,109 @@ void tst_WinPlatform::exeNameHasTheDriveLetter()
     const QString exe = application.ExeName();
     QVERIFY2(QRegularExpression(u"^[A-Za-z]:\\\\[^/]*\\.exe$"_s).match(exe).hasMatch(), qPrintable(exe));
     QCOMPARE(TApplication::HelpFileFor(exe), exe.chopped(4) + u".HLP"_s);
+}
+
+void tst_WinPlatform::systemErrorsInJapanese_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("disk full") << int(ERROR_DISK_FULL) << u"ディスクの空き領域が足りません"_s;
+    QTest::newRow("handle disk full") << int(ERROR_HANDLE_DISK_FULL) << u"ディスクの空き領域が足りません"_s;
+    QTest::newRow("access denied") << int(ERROR_ACCESS_DENIED) << u"アクセスが許可されていません"_s;
+    QTest::newRow("write protected") << int(ERROR_WRITE_PROTECT) << u"読み取り専用のファイルシステムです"_s;
+    QTest::newRow("name too long") << int(ERROR_FILENAME_EXCED_RANGE) << u"名前が長すぎます"_s;
+    QTest::newRow("input/output") << int(ERROR_IO_DEVICE) << u"入出力エラーが発生しました"_s;
+    QTest::newRow("sharing violation") << int(ERROR_SHARING_VIOLATION) << u"他のプログラムが使用中です"_s;
+    QTest::newRow("lock violation") << int(ERROR_LOCK_VIOLATION) << u"他のプログラムが使用中です"_s;
+    // Any other: the system's own text with the number.
+    QTest::newRow("invalid function") << int(ERROR_INVALID_FUNCTION) << u"（エラー番号 1）"_s;
+}
+
+void tst_WinPlatform::systemErrorsInJapanese()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    const QString shown = SystemErrorText(error);
+    QVERIFY2(shown == text || (text.startsWith(u'（') && shown.endsWith(text) && shown.size() > text.size()),
+        qPrintable(shown));
+}
+
+// On Windows a program has no standard error: the Error box carries the cause behind its details.
+void tst_WinPlatform::errorBoxCarriesTheCause()
+{
+    TApplication application;
+    Application = &application;
+    QVERIFY(InstallPlatformTranslation());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data1.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(93, 'a')) == 93);
+    file.close();
+    // Held by another program, with no sharing at all.
+    HANDLE held = CreateFileW(
+        wide(QDir::toNativeSeparators(path)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+
+    SeenBox seen;
+    int boxes = 0;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++boxes;
+            seen = SeenBox::Of(*box);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    {
+        TForm8 form;
+        form.show();
+        form.OpenDialog1.FileName = path;
+        form.MaskEdit1->SetText(u"100"_s);
+        form.MaskEdit2->SetText(u"300"_s);
+        form.Button1->click();
+    }
+    CloseHandle(held);
+    Application = nullptr;
+
+    QCOMPARE(boxes, 1);
+    QCOMPARE(seen.text, u"書き換え処理でエラーが発生しました。"_s);
+    QCOMPARE(seen.caption, u"ファイル書き換え処理"_s);
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QCOMPARE(seen.buttons, int(QMessageBox::Ok));
+    QVERIFY2(seen.details.contains(QDir::toNativeSeparators(path))
+            && seen.details.contains(u"他のプログラムが使用中です"_s),
+        qPrintable(seen.details));
+    QVERIFY2(seen.detailsButton.startsWith(u"詳細"_s), qPrintable(seen.detailsButton));
+// Documents, Saved Games and Desktop of the user's profile, in that order, and in the dialog after
+// Qt's own places with the folder of the file chosen last.
+void tst_WinPlatform::openDialogOffersWindowsPlaces()
+{
+    const QDir profile(QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")));
+    QVERIFY(profile.exists());
+    QStringList expected;
+    for (const QString& name : { u"Documents"_s, u"Saved Games"_s, u"Desktop"_s })
+        if (profile.exists(name))
+            expected.append(profile.filePath(name));
+    QVERIFY2(expected.size() >= 2, qPrintable(expected.join(u", ")));
+    const QStringList places = PlayerPlaces();
+    QCOMPARE(places.size(), expected.size());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        QCOMPARE(places[i].toLower(), expected[i].toLower());
+
+    QTemporaryDir dir;
+    TOpenDialog open;
+    open.Choose(dir.filePath(u"data1.dat"_s));
+    QList<QUrl> sidebar;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        sidebar = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    open.Execute(nullptr);
+    QList<QUrl> wanted { QUrl(u"file:"_s), QUrl::fromLocalFile(QDir::homePath()) };
+    for (const QString& place : places)
+        wanted.append(QUrl::fromLocalFile(place));
+    wanted.append(QUrl::fromLocalFile(dir.path()));
+    QCOMPARE(sidebar, wanted);
 }
 
 QTEST_MAIN(tst_WinPlatform)

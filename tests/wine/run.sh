@@ -114,6 +114,37 @@ log "suites: $passed passed, $failed failed, $skipped skipped"
 log "the program from $(basename "$ZIP")"
 unzip -q "$ZIP" -d "$X_WORK/app"
 APP_EXE=$(ls "$X_WORK"/app/*/veldanox-edit.exe)
+APP_DIR=$(dirname "$APP_EXE")
+
+log "the program says what it is: its icon, version block and manifest, all under language 1041"
+command -v wrestool >/dev/null || fail "wrestool is missing; run scripts/setup windows"
+version=$(sed -n 's/^project(veldanox-edit VERSION \([0-9.]*\).*/\1/p' "$SOURCE_DIR/CMakeLists.txt")
+resources=$(wrestool -l "$APP_EXE")
+for want in "--type=14 --name='MAINICON' --language=1041" "--type=16 --name=1 --language=1041" \
+    "--type=24 --name=1 --language=1041"; do
+    grep -qF -- "$want" <<<"$resources" || fail "no resource $want in the program: $resources"
+done
+! grep -v -- '--language=1041 ' <<<"$resources" | grep -q . || fail "resources in another language: $resources"
+block=$(x86_64-w64-mingw32-windres -i "$APP_EXE" -O rc | tr -d '\r' | sed -n '/VERSIONINFO/,/^END/p')
+for want in " FILEVERSION ${version//./, }, 0" " PRODUCTVERSION ${version//./, }, 0" 'BLOCK "041104b0"' \
+    "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" 'VALUE "ProductName", "veldanox-edit"' \
+    'VALUE "OriginalFilename", "veldanox-edit.exe"' 'VALUE "LegalCopyright", "(C) 2026' 'VALUE "Translation", 0x411, 1200'; do
+    grep -qF -- "$want" <<<"$block" || fail "the version block lacks '$want': $block"
+done
+wrestool -x --raw --type=16 "$APP_EXE" | iconv -c -f UTF-16LE -t UTF-8 | grep -aqF 'ヴェルダ・ノクス ユニット能力値エディタ' ||
+    fail "the version block has no Japanese FileDescription"
+manifest=$(wrestool -x --raw --type=24 --name=1 "$APP_EXE")
+for want in "version=\"$version.0\"" 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '>PerMonitorV2</dpiAwareness>' \
+    '>true/pm</dpiAware>' '<requestedExecutionLevel level="asInvoker"'; do
+    grep -qF -- "$want" <<<"$manifest" || fail "the manifest lacks '$want'"
+done
+log "version $version, Japanese descriptions, common controls 6 and per-monitor DPI awareness"
+
+log "what a player reads in the zip speaks of Windows alone; the help lies beside it as .html too"
+source "$SOURCE_DIR/tests/tools/system_words.sh"
+check_words windows "$APP_DIR/veldanox-edit.HLP" "$APP_DIR/README.txt" || fail "the zip speaks of another system"
+cmp -s "$APP_DIR/veldanox-edit.HLP" "$APP_DIR/veldanox-edit.html" || fail "veldanox-edit.html is not the help document"
+grep -qF veldanox-edit.html "$APP_DIR/README.txt" || fail "README.txt never names veldanox-edit.html"
 PROBE="$BUILD/open_probe.exe"
 MAIN='検索画面'
 EDIT='ヴェルダ・ノクス'
@@ -125,7 +156,7 @@ timeout 60 "$WINE" reg delete 'HKLM\SOFTWARE\TALQEN' /f >/dev/null 2>&1 || true
 
 w_start() {
     local var=$1 n=${#X_PIDS[@]}
-    (cd "$(dirname "$APP_EXE")" && exec "$WINE" "$APP_EXE") >"$X_WORK/app-$n.log" 2>&1 &
+    (cd "$APP_DIR" && exec "$WINE" "$APP_EXE") >"$X_WORK/app-$n.log" 2>&1 &
     X_PIDS+=($!)
     printf -v "$var" '%s' "$!"
     log "started veldanox-edit.exe as pid ${!var}"
@@ -270,8 +301,7 @@ near "$left_x" "$fx" && near "$top" "$fy" && near "$width" "$fw" && near "$heigh
 log "start again: the window opens where it was left"
 w_start again
 main=$(x_window "$again" "$MAIN")
-sleep 1
-now=$(x_frame_geometry "$main")
+now=$(x_frame_at "$main" "$left")
 [ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
 x_key "$main" alt+F4
 x_wait_exit "$again" code

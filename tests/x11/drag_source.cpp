@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 class DragSource : public QWidget {
@@ -25,12 +26,25 @@ protected:
         auto* data = new QMimeData;
         data->setUrls({ QUrl::fromLocalFile(path_) });
         drag->setMimeData(data);
+        // The test moves the pointer once the drag holds it, and lets go once the target takes it.
+        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            if (action == Qt::CopyAction)
+                say("accepted");
+        });
+        // Told from inside the drag's own loop, when it holds the pointer.
+        QTimer::singleShot(0, this, [] { say("dragging"); });
         const int code = drag->exec(Qt::CopyAction) == Qt::CopyAction ? 0 : 1;
         // The target reads the dropped data from us after the drop: stay until it has.
         QTimer::singleShot(2000, [code] { QApplication::exit(code); });
     }
 
 private:
+    static void say(const char* what)
+    {
+        std::printf("%s\n", what);
+        std::fflush(stdout);
+    }
+
     QString path_;
 };
 } // namespace

@@ -1,13 +1,14 @@
 # Shared helpers for the scripts that drive the real program on a real X server.
-# Source it, then call x_setup "$exe". Every wait is bounded by X_TIMEOUT seconds.
+# Source it, then call x_setup "$exe". Every wait is bounded by X_TIMEOUT seconds, which is long
+# enough for two busy cores: a wait ends as soon as what it waits for happens.
 
 set -euo pipefail
 
-X_TIMEOUT=${X_TIMEOUT:-20}
+X_TIMEOUT=${X_TIMEOUT:-60}
 X_FAILED=0
 X_PIDS=()
 
-for tool in Xvfb xdotool openbox import compare xprop xwininfo timeout cmp od; do
+for tool in Xvfb xdotool openbox import compare xprop xwininfo xdpyinfo timeout cmp od; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "FATAL: '$tool' is missing; install it with scripts/setup (xvfb xdotool openbox x11-utils imagemagick)" >&2
         exit 1
@@ -108,12 +109,26 @@ x_setup() {
         waited=$((waited + 1))
         [ "$waited" -lt $((X_TIMEOUT * 10)) ] || { cat "$X_WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
     done
+    # The number ends with a newline once it is all written.
+    waited=0
+    until [ "$(tail -c 1 "$fifo" | od -An -c | tr -d ' ')" = '\n' ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ "$waited" -lt $((X_TIMEOUT * 10)) ] || fail "Xvfb did not finish writing its display number"
+    done
     export DISPLAY=":$(tr -dc '0-9' <"$fifo")"
     log "Xvfb on $DISPLAY"
+    x_until "the X server to accept a client" xdpyinfo
 
     openbox --sm-disable >"$X_WORK/openbox.log" 2>&1 &
-    X_PIDS+=($!)
-    x_until "the window manager" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+    local wm=$!
+    X_PIDS+=($wm)
+    local deadline=$((SECONDS + X_TIMEOUT))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        x_alive "$wm" || { cat "$X_WORK/openbox.log" >&2; fail "the window manager ended at its start"; }
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the window manager"
+        sleep 0.2
+    done
 }
 
 # Runs a command until it succeeds, at most X_TIMEOUT seconds. $1 names what we wait for.
@@ -220,13 +235,27 @@ x_frame_geometry() {
         END {split(ext, e, ","); print x - e[1], y - e[3], w + e[1] + e[2], h + e[3] + e[4]}' <<<"$info"
 }
 
-# A picture of window $1 with its frame, cropped from the whole screen.
+# A picture of window $1 with its frame, cropped from the whole screen, once two pictures half a
+# second apart agree: a window just mapped on a busy machine may not be painted yet. A window that
+# keeps changing (a progress bar, scrolling credits) or goes away gets its last picture.
 x_shot() {
-    local id=$1 file=$2 g
-    g=($(x_frame_geometry "$id")) || fail "no window $id to take a picture of"
-    [ "${#g[@]}" = 4 ] || fail "no window $id to take a picture of"
-    import -window root -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "$file"
-    log "screenshot $file (${g[2]}x${g[3]})"
+    local id=$1 file=$2 g settle=$((SECONDS + 5)) same=
+    while :; do
+        if ! g=($(x_frame_geometry "$id")) || [ "${#g[@]}" != 4 ]; then
+            [ -e "$file.last" ] || fail "no window $id to take a picture of"
+            mv "$file.last" "$file"
+            break
+        fi
+        import -window root -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "$file"
+        [ -e "$file.last" ] && same=$(compare -metric AE "$file.last" "$file" null: 2>&1 || true)
+        if [ "$same" = 0 ] || [ "$SECONDS" -ge "$settle" ]; then
+            rm -f "$file.last"
+            break
+        fi
+        mv "$file" "$file.last"
+        sleep 0.5
+    done
+    log "screenshot $file"
 }
 
 # Where the inside of window $1 lies on the screen, "x y".
@@ -236,18 +265,22 @@ x_client_pos() {
 
 # Moves window $1 as a user dragging it would, and waits until it stays there. Depending on the
 # gravity the window asks for, the window manager puts its inside or its frame at $2,$3. A window
-# that jumps back is reported (the user's move was lost) and moved again, up to three times.
+# that does not get there, or jumps back, is reported (the user's move was lost) and moved again,
+# up to three times.
 x_move() {
-    local id=$1 x=$2 y=$3 g tries=0
+    local id=$1 x=$2 y=$3 g tries=0 deadline
     while :; do
         xdotool windowmove "$id" "$x" "$y"
-        local settle=$((SECONDS + 2))
-        while [ "$SECONDS" -lt "$settle" ]; do
+        deadline=$((SECONDS + X_TIMEOUT))
+        while [ "$SECONDS" -lt "$deadline" ]; do
             sleep 0.3
             g="$(x_client_pos "$id") / $(x_frame_geometry "$id")" || fail "window $id vanished while being moved"
             if [[ "$g" == "$x $y / "* || "$g" == *" / $x $y "* ]]; then
-                sleep 0.5
-                [ "$(x_client_pos "$id") / $(x_frame_geometry "$id")" = "$g" ] && return 0
+                # Still there a second later, after the program has seen the move.
+                sleep 1
+                g="$(x_client_pos "$id") / $(x_frame_geometry "$id")" || fail "window $id vanished while being moved"
+                [[ "$g" == "$x $y / "* || "$g" == *" / $x $y "* ]] && return 0
+                break
             fi
         done
         tries=$((tries + 1))
@@ -257,6 +290,16 @@ x_move() {
             return 0
         fi
     done
+}
+
+# Waits until the frame of window $1 is at "x y width height" $2; prints where it is at the end.
+x_frame_at() {
+    local id=$1 want=$2 g deadline=$((SECONDS + X_TIMEOUT))
+    until g=$(x_frame_geometry "$id") && [ "$g" = "$want" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.2
+    done
+    echo "$g"
 }
 
 # The main window's layout is 168 px high below its menu bar, whose height depends on the font.

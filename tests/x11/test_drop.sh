@@ -31,12 +31,14 @@ log "drag the file from another program onto the main window"
 read -r mx my < <(x_client_pos "$main")
 read -r sx sy < <(x_client_pos "$source_window")
 x_activate "$source_window"
-# The press starts the drag; the moves go on once the drag holds the pointer, slowly on a busy machine.
-xdotool mousemove $((sx + 80)) $((sy + 60)) sleep 0.3 mousedown 1 sleep 1
+# The press starts the drag; the moves go on once the drag holds the pointer, and the button is let
+# go once the main window has said it takes the file.
+xdotool mousemove $((sx + 80)) $((sy + 60)) sleep 0.3 mousedown 1
+x_until "the drag to start" grep -qx dragging "$X_WORK/drag.log"
 for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((sx + 80 + (mx + 120 - sx - 80) * step / 8)) $((sy + 60 + (my + 60 - sy - 60) * step / 8)) sleep 0.25
 done
-sleep 0.5
+x_until "the main window to take the drag" grep -qx accepted "$X_WORK/drag.log"
 xdotool mouseup 1
 x_wait_exit "$drag" code
 [ "$code" = 0 ] || fail "the main window did not take the dropped file (drag source ended with $code)"

@@ -25,8 +25,12 @@ EDIT_HP=(88 43)     # the edit dialog's MaskEdit1
 field_text() {
     printf 'nothing copied' | xclip -selection clipboard -i
     x_key "$1" ctrl+a ctrl+c
-    sleep 0.3
-    xclip -selection clipboard -o
+    local deadline=$((SECONDS + X_TIMEOUT)) text
+    until text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$text" != 'nothing copied' ]; do
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.1
+    done
+    printf '%s' "$text"
 }
 
 expect_field() {

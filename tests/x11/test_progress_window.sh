@@ -45,7 +45,6 @@ start_run() {
 answer_outcome() {
     local outcome
     outcome=$(x_window "$app" "$OUTCOME")
-    sleep 0.3
     x_shot "$outcome" "$1"
     x_key "$outcome" Return
     x_window_gone "$app" "$OUTCOME"

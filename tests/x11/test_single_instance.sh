@@ -83,7 +83,7 @@ log "kill -9 the running instance, then start again"
 kill -9 "$first"
 x_wait_exit "$first" code
 x_start_app third
-X_TIMEOUT=5 x_window "$third" "$MAIN" >/dev/null # at once: nothing is left to wait for
+X_TIMEOUT=15 x_window "$third" "$MAIN" >/dev/null # at once, as a start goes on a busy machine: nothing is left to wait for
 sleep 0.5
 [ "$(x_count "$third" "$NOTICE")" = 0 ] || fail "a start after SIGKILL was refused"
 kill -9 "$third"

@@ -80,8 +80,7 @@ x_key "$first" Escape
 
 log "the second candidate: HP $NEW_HP, accepted with Return (変更)"
 second=$(another_window "$app" "$EDIT" "$first")
-sleep 0.3
-dialog_now=$(x_frame_geometry "$second")
+dialog_now=$(x_frame_at "$second" "$dialog_left")
 [ "$dialog_now" = "$dialog_left" ] || soft_fail "the next candidate's dialog opened at $dialog_now, not at $dialog_left"
 x_click "$second" "${EDIT_HP[@]}"
 type_field "$second" "$NEW_HP"
@@ -169,17 +168,22 @@ x_activate "$main"
 import -window root "$X_WORK/screen-before.png"
 xdotool mousemove --window "$main" "${MAIN_START[0]}" $((MAIN_START[1] + $(main_menu_height "$main"))) click 1
 progress=$(x_window "$app" "$PROGRESS" 0.05)
-sleep 0.5
-import -window root "$X_WORK/screen-scanning.png"
-x_shot "$progress" "$X_WORK/progress-scanning.png"
-# A window left unpainted shows what lay under it before.
+# A window left unpainted shows what lay under it before; on a busy machine the first paint may
+# come late, so look again while the window is up.
 inside=$(xwininfo -id "$progress" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
-for f in before scanning; do
-    convert "$X_WORK/screen-$f.png" -crop "$inside" +repage "$X_WORK/inside-$f.png"
+convert "$X_WORK/screen-before.png" -crop "$inside" +repage "$X_WORK/inside-before.png"
+deadline=$((SECONDS + X_TIMEOUT))
+while :; do
+    import -window root "$X_WORK/screen-scanning.png"
+    convert "$X_WORK/screen-scanning.png" -crop "$inside" +repage "$X_WORK/inside-scanning.png"
+    same=$(compare -metric AE "$X_WORK/inside-before.png" "$X_WORK/inside-scanning.png" null: 2>&1 || true)
+    [ "${same%%[^0-9]*}" -le 2000 ] && [ "$(x_count "$app" "$PROGRESS")" = 1 ] && [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.2
 done
-same=$(compare -metric AE "$X_WORK/inside-before.png" "$X_WORK/inside-scanning.png" null: 2>&1 || true)
 log "pixels of the progress window that differ from what lay under it: $same"
 [ "${same%%[^0-9]*}" -gt 2000 ] || soft_fail "the progress window is not painted while the file is read and scanned"
+frame=($(x_frame_geometry "$progress" || true))
+[ "${#frame[@]}" != 4 ] || convert "$X_WORK/screen-scanning.png" -crop "${frame[2]}x${frame[3]}+${frame[0]}+${frame[1]}" +repage "$X_WORK/progress-scanning.png"
 # The window may be gone already on a fast machine; that case is told below.
 xdotool mousemove --window "$progress" "${PROGRESS_CANCEL[@]}" sleep 0.1 click 1 2>/dev/null || true
 clicked_while_scanning=$(x_count "$app" "$PROGRESS")
@@ -210,12 +214,17 @@ log "About: the credits move"
 x_key "$main" alt
 xdotool key --delay 150 Right Right Return
 about=$(x_window "$app" "$ABOUT")
-# The credits enter the view from below after about a second.
-sleep 2
-import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-1.png"
-sleep 1.5
-import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-2.png"
-changed=$(compare -metric AE "$X_WORK/credits-1.png" "$X_WORK/credits-2.png" null: 2>&1 || true)
+# The credits enter the view from below after about a second (later on a busy machine).
+deadline=$((SECONDS + X_TIMEOUT))
+while :; do
+    sleep 1.5
+    import -window "$about" -crop "${ABOUT_VIEW[2]}x${ABOUT_VIEW[3]}+${ABOUT_VIEW[0]}+${ABOUT_VIEW[1]}" +repage "$X_WORK/credits-2.png"
+    if [ -e "$X_WORK/credits-1.png" ]; then
+        changed=$(compare -metric AE "$X_WORK/credits-1.png" "$X_WORK/credits-2.png" null: 2>&1 || true)
+        [ "${changed%%[^0-9]*}" -gt 100 ] 2>/dev/null || [ "$SECONDS" -ge "$deadline" ] && break
+    fi
+    mv "$X_WORK/credits-2.png" "$X_WORK/credits-1.png"
+done
 log "pixels of the credits view changed between the two shots: $changed"
 [ "${changed%%[^0-9]*}" -gt 100 ] 2>/dev/null || fail "the credits did not move ($changed pixels changed)"
 [ -z "$SHOTS" ] || sleep 8 # the picture for the README: the credits half-way up the view
@@ -235,11 +244,14 @@ x_wait_exit "$app" code
 log "start again: the window is where it was left ($left)"
 x_start_app again
 main=$(x_window "$again" "$MAIN")
-sleep 0.5
-now=$(x_frame_geometry "$main")
+now=$(x_frame_at "$main" "$left")
 [ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
 x_key "$main" alt+F4
 x_wait_exit "$again" code
 [ "$code" = 0 ] || fail "closing by the frame ended the program with $code"
+
+log "the whole tour left one settings file: the hive (Qt's dialog wrote no QtProject.conf)"
+settings=$(cd "$XDG_CONFIG_HOME" && find . -type f | sort)
+[ "$settings" = ./veldanox-edit/HKEY_LOCAL_MACHINE.reg ] || fail "settings files after the tour: $(echo $settings)"
 
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi

@@ -1,10 +1,10 @@
 #include "platform/file_stream.h"
 
 #include "platform/posix/stat_identity.h"
+#include "platform/system_error.h"
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,11 +12,9 @@
 
 namespace {
 
-std::string reason(const QString& fileName, const char* what)
+std::string reason(const QString& fileName, const QString& what)
 {
-    return QStringLiteral("ファイル %1 を開けません (%2)")
-        .arg(fileName, QString::fromLocal8Bit(what))
-        .toStdString();
+    return QStringLiteral("ファイル %1 を開けません (%2)").arg(fileName, what).toStdString();
 }
 
 } // namespace
@@ -27,22 +25,27 @@ TFileStream::TFileStream(const QString& fileName)
     // Non-blocking, so that opening a FIFO can never hang; regular files ignore the flag.
     fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0)
-        throw EFOpenError(reason(fileName, std::strerror(errno)));
+        throw EFOpenError(reason(fileName, SystemErrorText(errno)));
     struct stat info { };
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
         ::close(fd_);
-        throw EFOpenError(reason(fileName, "通常のファイルではありません"));
+        throw EFOpenError(reason(fileName, SystemErrorText(error)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        throw EFOpenError(reason(fileName, QStringLiteral("通常のファイルではありません")));
     }
     // Root may write any file; a file nobody may write is read-only for root as well.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         ::close(fd_);
-        throw EFOpenError(reason(fileName, "読み取り専用のファイルです"));
+        throw EFOpenError(reason(fileName, QStringLiteral("読み取り専用のファイルです")));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd_);
-        throw EFOpenError(
-            reason(fileName, error == EWOULDBLOCK ? "他のプログラムが使用中です" : std::strerror(error)));
+        throw EFOpenError(reason(fileName,
+            error == EWOULDBLOCK ? QStringLiteral("他のプログラムが使用中です") : SystemErrorText(error)));
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
@@ -61,7 +64,9 @@ std::int64_t TFileStream::Size() const
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     const int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;
-    return ::lseek(fd_, off_t(offset), whence);
+    const std::int64_t position = ::lseek(fd_, off_t(offset), whence);
+    lastError_ = position < 0 ? errno : 0;
+    return position;
 }
 
 namespace {
@@ -104,17 +109,15 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
 
 QString TFileStream::LastError() const
 {
-    return lastError_ == 0 ? QStringLiteral("ファイルの終わりです")
-                           : QString::fromLocal8Bit(std::strerror(lastError_));
+    return lastError_ == 0 ? QStringLiteral("ファイルの終わりです") : SystemErrorText(lastError_);
 }
 
 FileIdentity TFileStream::Identity() const
 {
     struct stat info { };
     if (::fstat(fd_, &info) != 0)
-        throw EWriteError(QStringLiteral("ファイルの状態を調べられません (%1)")
-                              .arg(QString::fromLocal8Bit(std::strerror(errno)))
-                              .toStdString());
+        throw EWriteError(
+            QStringLiteral("ファイルの状態を調べられません (%1)").arg(SystemErrorText(errno)).toStdString());
     return IdentityOfStat(info);
 }
 
@@ -130,6 +133,6 @@ void TFileStream::FlushToDisk()
 {
     if (::fsync(fd_) != 0)
         throw EWriteError(QStringLiteral("ファイルをディスクに書き込めません (%1)")
-                              .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                              .arg(SystemErrorText(errno))
                               .toStdString());
 }

@@ -1,5 +1,6 @@
 #include "platform/file_stream.h"
 
+#include "platform/system_error.h"
 #include "platform/win/handle_identity.h"
 #include "platform/win/win_text.h"
 
@@ -25,7 +26,7 @@ TFileStream::TFileStream(const QString& fileName)
         const DWORD error = GetLastError();
         throw EFOpenError(reason(fileName,
             error == ERROR_SHARING_VIOLATION ? QStringLiteral("他のプログラムが使用中です")
-                                             : SystemErrorText(error)));
+                                             : SystemErrorText(int(error))));
     }
     if (GetFileType(handle_) != FILE_TYPE_DISK) {
         CloseHandle(handle_);
@@ -51,7 +52,12 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
                                                    : FILE_END;
     LARGE_INTEGER distance {}, position {};
     distance.QuadPart = offset;
-    return SetFilePointerEx(handle_, distance, &position, method) ? position.QuadPart : -1;
+    if (SetFilePointerEx(handle_, distance, &position, method)) {
+        lastError_ = 0;
+        return position.QuadPart;
+    }
+    lastError_ = int(GetLastError());
+    return -1;
 }
 
 namespace {
@@ -93,7 +99,7 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
 
 QString TFileStream::LastError() const
 {
-    return lastError_ == 0 ? QStringLiteral("ファイルの終わりです") : SystemErrorText(DWORD(lastError_));
+    return lastError_ == 0 ? QStringLiteral("ファイルの終わりです") : SystemErrorText(lastError_);
 }
 
 FileIdentity TFileStream::Identity() const
@@ -102,7 +108,7 @@ FileIdentity TFileStream::Identity() const
     const FileIdentity identity = IdentityOfHandle(handle_, &ok);
     if (!ok)
         throw EWriteError(QStringLiteral("ファイルの状態を調べられません (%1)")
-                              .arg(SystemErrorText(GetLastError()))
+                              .arg(SystemErrorText(LastSystemError()))
                               .toStdString());
     return identity;
 }
@@ -127,6 +133,6 @@ void TFileStream::FlushToDisk()
 {
     if (!FlushFileBuffers(handle_))
         throw EWriteError(QStringLiteral("ファイルをディスクに書き込めません (%1)")
-                              .arg(SystemErrorText(GetLastError()))
+                              .arg(SystemErrorText(LastSystemError()))
                               .toStdString());
 }

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/system_error.h"
 #include "platform/win/win_text.h"
 
 #include <QStringList>
@@ -47,7 +48,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) noexcept
                                       : RegOpenKeyExA(RootKey, name.c_str(), 0, KEY_ALL_ACCESS, &opened);
         if (status != ERROR_SUCCESS) {
             // Without administrator rights HKEY_LOCAL_MACHINE gives access denied; say so on the write.
-            failure_ = SystemErrorText(DWORD(status));
+            failure_ = SystemErrorText(int(status));
             return false;
         }
         key_ = opened;
@@ -74,7 +75,7 @@ std::int32_t TRegistry::ReadInteger(const QString& name) const
     if (status == ERROR_MORE_DATA || (status == ERROR_SUCCESS && (type != REG_DWORD || size != sizeof value)))
         throw valueError("読み取れません", name, QStringLiteral("4 バイトの REG_DWORD ではありません"));
     if (status != ERROR_SUCCESS)
-        throw valueError("読み取れません", name, SystemErrorText(DWORD(status)));
+        throw valueError("読み取れません", name, SystemErrorText(int(status)));
     return value;
 }
 
@@ -85,7 +86,7 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
     const LONG status = RegSetValueExA(
         key_, ToCodePage932(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     if (status != ERROR_SUCCESS)
-        throw valueError("書き込めません", name, SystemErrorText(DWORD(status)));
+        throw valueError("書き込めません", name, SystemErrorText(int(status)));
 }
 
 void TRegistry::CloseKey() noexcept

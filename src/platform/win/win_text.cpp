@@ -29,14 +29,3 @@ QString FromCodePage932(const char* text, int length)
     MultiByteToWideChar(JapaneseCodePage, 0, text, length, wide.data(), size);
     return QString::fromStdWString(wide);
 }
-
-QString SystemErrorText(DWORD error)
-{
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    QString text = length ? QString::fromWCharArray(buffer, int(length)).trimmed() : QString();
-    LocalFree(buffer);
-    return text.isEmpty() ? QStringLiteral("エラー %1").arg(error) : text;
-}

@@ -11,5 +11,3 @@ inline constexpr UINT JapaneseCodePage = 932;
 std::wstring ToWide(const QString& text);
 std::string ToCodePage932(const QString& text);
 QString FromCodePage932(const char* text, int length = -1);
-// The system's own text for an error code, in the system's language.
-QString SystemErrorText(DWORD error);

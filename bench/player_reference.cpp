@@ -1,0 +1,76 @@
+// What a player's run is held against: a minimal Qt program that shows the same two windows
+// and does the same work, nothing else. The click on 検索開始 shows the progress window and waits
+// until it is on the screen and active, paints it, reads the file into a new block, looks
+// through it with memrchr, hides the window and shows the outcome message.
+// Usage: player_reference FILE [runs, default 5]; on an X server (scripts/bench-x).
+#include "platform/fonts.h"
+#include "player_watch.h"
+#include "ui_unit6.h"
+#include "ui_unit8.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString notFound = QStringLiteral("書き換え箇所が見つかりませんでした。");
+
+void run(QWidget& owner, const QString& fileName)
+{
+    QDialog progress(&owner);
+    Ui::TfrmProgress1 form;
+    form.setupUi(&progress);
+    progress.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progress.setFixedSize(251, 118);
+    form.btnCancel1->setFocus();
+    progress.show();
+    progress.activateWindow();
+    const QDeadlineTimer bound(500);
+    while (!(progress.windowHandle()->isExposed() && progress.isActiveWindow()) && !bound.hasExpired())
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+    progress.repaint();
+
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadWrite)) {
+        const qint64 size = file.size();
+        std::unique_ptr<char[]> block(new char[std::size_t(size)]);
+        if (file.read(block.get(), size) == size) {
+            volatile const void* found = memrchr(block.get(), 0xFF, std::size_t(size));
+            (void)found;
+        }
+        form.ProgressBar1->setValue(100);
+        form.Panel1->setText(QStringLiteral("100 %"));
+        progress.repaint();
+    }
+    progress.hide();
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::Ok, &owner);
+    box.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString fileName = QString::fromLocal8Bit(argv[1]);
+    InstallFontSubstitutions();
+    QMainWindow window;
+    Ui::TForm8 form;
+    form.setupUi(&window);
+    SetFont(&window, PGothic, 12);
+    form.StatusBar1->addWidget(new QLabel(form.StatusBar1), 1);
+    window.resize(239, form.MainMenu1->sizeHint().height() + 168);
+    QObject::connect(form.Button1, &QPushButton::clicked, &window, [&] { run(window, fileName); });
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    return PlayerWatch::TimeRuns(window, *form.Button1, runs, notFound) > 0 ? 0 : 1;
+}
