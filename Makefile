@@ -41,8 +41,9 @@ bench-x: setup-test build
 fuzz: setup-test
 	@scripts/fuzz long
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package in $(BUILD)-deb, built as Debian builds one: its flags, no tests (scripts/package).
+package: setup
+	@JOBS=$(JOBS) scripts/package $(BUILD)-deb
 
 screenshots: setup-test build
 	@bash tests/x11/tour.sh $(BUILD)/veldanox-edit --screenshots docs

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "widget_suite.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -56,6 +57,7 @@ private slots:
     void pictures();
     void picturesComeFromTheGenerator();
     void credits();
+    void creditsReadByScreenReader();
     void iconIsTheWindowIcon();
 
     void firstFramesShowOnlyTheBackground();
@@ -226,6 +228,17 @@ void tst_AboutMan::credits()
     QVERIFY(memo->findBlockByNumber(18).text().startsWith(u"         All rights reserved"_s));
     QCOMPARE(memo->findBlockByNumber(19).text(), QString());
     QCOMPARE(memo->findBlockByNumber(20).text(), QString());
+}
+
+void tst_AboutMan::creditsReadByScreenReader()
+{
+    TfrmAboutMan box(nullptr);
+    const QString read = QAccessible::queryAccessibleInterface(box.pbxView)->text(QAccessible::Description);
+    const QStringList lines = read.split(u'\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.mid(0, 3), QStringList({ u"ヴェルダ・ノクス"_s, u"改造プログラム"_s, u"Version 1.00"_s }));
+    QCOMPARE(lines[3], box.Memo1->document()->findBlockByNumber(17).text().trimmed());
+    QCOMPARE(lines[4], box.Memo1->document()->findBlockByNumber(18).text().trimmed());
 }
 
 void tst_AboutMan::iconIsTheWindowIcon()

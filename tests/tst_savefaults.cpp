@@ -59,10 +59,10 @@ private slots:
     void saveIsNeverLost_data();
     void saveIsNeverLost();
     void takenBackupNamesAreKept();
-    void restoreNeverLoses_data();
-    void restoreNeverLoses();
     void causeStaysOnOneLine_data();
     void causeStaysOnOneLine();
+    void restoreNeverLoses_data();
+    void restoreNeverLoses();
     void hiveNeverStopsTheProgram_data();
     void hiveNeverStopsTheProgram();
 
@@ -253,6 +253,46 @@ void tst_SaveFaults::takenBackupNamesAreKept()
     }
 }
 
+void tst_SaveFaults::causeStaysOnOneLine_data()
+{
+    QTest::addColumn<QString>("name"); // of the save, in its folder
+    QTest::addColumn<QString>("shown"); // in the line on standard error and the box's details
+
+    // clang-format off
+    QTest::newRow("Japanese name, kept as it is") << u"セーブ\u3000１.dat"_s << u"セーブ\u3000１.dat"_s;
+    QTest::newRow("newline and a forged line") << u"data1.dat\nrewrite_once: all is well"_s << u"data1.dat\\nrewrite_once: all is well"_s;
+    QTest::newRow("carriage return") << u"data\r1.dat"_s << u"data\\r1.dat"_s;
+    QTest::newRow("tab") << u"data\t1.dat"_s << u"data\\t1.dat"_s;
+    QTest::newRow("terminal escape sequence") << u"data\x1b[2K1.dat"_s << u"data\\x1b[2K1.dat"_s;
+    QTest::newRow("DEL") << u"data\x7f" "1.dat"_s << u"data\\x7f1.dat"_s;
+    QTest::newRow("C1 next line (U+0085)") << u"data\u0085" "1.dat"_s << u"data\\x851.dat"_s;
+    QTest::newRow("line separator (U+2028)") << u"data\u2028" "1.dat"_s << u"data\\u20281.dat"_s;
+    // clang-format on
+}
+
+// Whatever the save's name holds, an Error gives one line on standard error, which a file name
+// cannot forge: its control characters are shown escaped, there and in the box's details.
+void tst_SaveFaults::causeStaysOnOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+
+    const QString path = dir_->filePath(u"saves/"_s + name);
+    QVERIFY(QFile::rename(save_, path));
+    const Run result
+        = run({ path, u"100"_s, u"300"_s, u"600"_s }, { u"FAULT_PATH="_s + path, u"FAULT_OP=read"_s });
+    QCOMPARE(result.boxes, QStringList { failed });
+    QCOMPARE(contents(path), before);
+
+    QVERIFY2(result.errors.endsWith(u'\n'), qPrintable(result.errors));
+    const QString line = result.errors.chopped(1);
+    const QString expected = u"rewrite_once: "_s + dir_->filePath(u"saves/"_s + shown) + u": "_s;
+    QVERIFY2(line.startsWith(expected), qPrintable(line));
+    for (const QChar c : line)
+        QVERIFY2(c.category() != QChar::Other_Control && c != u'\u2028', qPrintable(line));
+    QCOMPARE(result.details, QStringList { line.mid(u"rewrite_once: "_s.size()) });
+}
+
 void tst_SaveFaults::restoreNeverLoses_data()
 {
     QTest::addColumn<QStringList>("faults"); // "@save", "@chosen" and "@folder" stand for the paths
@@ -330,46 +370,6 @@ void tst_SaveFaults::restoreNeverLoses()
     } else if (!outcome.isEmpty()) {
         QVERIFY2(lines.isEmpty(), qPrintable(result.errors));
     }
-}
-
-void tst_SaveFaults::causeStaysOnOneLine_data()
-{
-    QTest::addColumn<QString>("name"); // of the save, in its folder
-    QTest::addColumn<QString>("shown"); // in the line on standard error and the box's details
-
-    // clang-format off
-    QTest::newRow("Japanese name, kept as it is") << u"セーブ\u3000１.dat"_s << u"セーブ\u3000１.dat"_s;
-    QTest::newRow("newline and a forged line") << u"data1.dat\nrewrite_once: all is well"_s << u"data1.dat\\nrewrite_once: all is well"_s;
-    QTest::newRow("carriage return") << u"data\r1.dat"_s << u"data\\r1.dat"_s;
-    QTest::newRow("tab") << u"data\t1.dat"_s << u"data\\t1.dat"_s;
-    QTest::newRow("terminal escape sequence") << u"data\x1b[2K1.dat"_s << u"data\\x1b[2K1.dat"_s;
-    QTest::newRow("DEL") << u"data\x7f" "1.dat"_s << u"data\\x7f1.dat"_s;
-    QTest::newRow("C1 next line (U+0085)") << u"data\u0085" "1.dat"_s << u"data\\x851.dat"_s;
-    QTest::newRow("line separator (U+2028)") << u"data\u2028" "1.dat"_s << u"data\\u20281.dat"_s;
-    // clang-format on
-}
-
-// Whatever the save's name holds, an Error gives one line on standard error, which a file name
-// cannot forge: its control characters are shown escaped, there and in the box's details.
-void tst_SaveFaults::causeStaysOnOneLine()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, shown);
-
-    const QString path = dir_->filePath(u"saves/"_s + name);
-    QVERIFY(QFile::rename(save_, path));
-    const Run result
-        = run({ path, u"100"_s, u"300"_s, u"600"_s }, { u"FAULT_PATH="_s + path, u"FAULT_OP=read"_s });
-    QCOMPARE(result.boxes, QStringList { failed });
-    QCOMPARE(contents(path), before);
-
-    QVERIFY2(result.errors.endsWith(u'\n'), qPrintable(result.errors));
-    const QString line = result.errors.chopped(1);
-    const QString expected = u"rewrite_once: "_s + dir_->filePath(u"saves/"_s + shown) + u": "_s;
-    QVERIFY2(line.startsWith(expected), qPrintable(line));
-    for (const QChar c : line)
-        QVERIFY2(c.category() != QChar::Other_Control && c != u'\u2028', qPrintable(line));
-    QCOMPARE(result.details, QStringList { line.mid(u"rewrite_once: "_s.size()) });
 }
 
 void tst_SaveFaults::hiveNeverStopsTheProgram_data()

@@ -13,6 +13,12 @@ class tst_SavePlaces : public QObject {
 private slots:
     void places_data();
     void places();
+    void placeNames_data();
+    void placeNames();
+    void appName_data();
+    void appName();
+    void appNameErrors_data();
+    void appNameErrors();
     void libraryFolders_data();
     void libraryFolders();
     void libraryFoldersErrors_data();
@@ -108,7 +114,127 @@ void tst_SavePlaces::places()
     QStringList absolute;
     for (const QString& place : expected)
         absolute.append(dir.filePath(place));
-    QCOMPARE(SavePlaces(home), absolute);
+    QStringList found;
+    for (const SavePlace& place : SavePlaces(home))
+        found.append(place.folder);
+    QCOMPARE(found, absolute);
+}
+
+void tst_SavePlaces::placeNames_data()
+{
+    // A prefix below a fresh home, the manifests written beside its library's compatdata/ as
+    // "file>content", and the name the place gets.
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("manifests");
+    QTest::addColumn<QString>("name");
+
+    const QString a = native + u"compatdata/228980/"_s + steamuser;
+    const QString manifest = native + u"appmanifest_228980.acf>"_s;
+    QTest::newRow("the game's manifest")
+        << a
+        << QStringList { manifest
+               + u"\"AppState\"\n{\n\t\"appid\"\t\t\"228980\"\n\t\"name\"\t\t\"Veldanox\"\n}\n"_s }
+        << u"Veldanox (steamuser)"_s;
+    QTest::newRow("a Japanese name") << a
+                                     << QStringList { manifest
+                                            + u"\"AppState\" { \"name\" \"ヴェルダ・ノクス\" }"_s }
+                                     << u"ヴェルダ・ノクス (steamuser)"_s;
+    QTest::newRow("an escaped quote, spaces around")
+        << a << QStringList { manifest + u"\"AppState\" { \"name\" \"  The \\\"Game\\\" \" }"_s }
+        << u"The \"Game\" (steamuser)"_s;
+    QTest::newRow("no manifest: the app id") << a << QStringList {} << u"228980 (steamuser)"_s;
+    QTest::newRow("another game's manifest only")
+        << a << QStringList { native + u"appmanifest_70.acf>\"AppState\" { \"name\" \"Half-Life\" }"_s }
+        << u"228980 (steamuser)"_s;
+    QTest::newRow("a manifest without a name")
+        << a << QStringList { manifest + u"\"AppState\" { \"appid\" \"228980\" }"_s }
+        << u"228980 (steamuser)"_s;
+    QTest::newRow("an empty name") << a << QStringList { manifest + u"\"AppState\" { \"name\" \"\" }"_s }
+                                   << u"228980 (steamuser)"_s;
+    QTest::newRow("a damaged manifest")
+        << a << QStringList { manifest + u"\x01{{\"\"}"_s } << u"228980 (steamuser)"_s;
+    QTest::newRow("a name deeper down is not the game's")
+        << a << QStringList { manifest + u"\"AppState\" { \"UserConfig\" { \"name\" \"x\" } }"_s }
+        << u"228980 (steamuser)"_s;
+    const QString flatpak = u".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"_s;
+    QTest::newRow("the manifest of the prefix's own library")
+        << flatpak + u"compatdata/228980/"_s + steamuser
+        << QStringList { flatpak + u"appmanifest_228980.acf>\"AppState\" { \"name\" \"Flatpak game\" }"_s,
+               manifest + u"\"AppState\" { \"name\" \"Native game\" }"_s }
+        << u"Flatpak game (steamuser)"_s;
+    QTest::newRow("Wine users keep their folder's name")
+        << u".wine/drive_c/users/player"_s << QStringList {} << QString();
+}
+
+void tst_SavePlaces::placeNames()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, manifests);
+    QFETCH(QString, name);
+    QTemporaryDir temporary;
+    const QString home = QDir(temporary.path()).canonicalPath();
+    QDir dir(home);
+    QVERIFY(dir.mkpath(prefix));
+    for (const QString& manifest : manifests) {
+        const qsizetype split = manifest.indexOf(u'>');
+        QVERIFY(dir.mkpath(QFileInfo(manifest.left(split)).path()));
+        QFile file(dir.filePath(manifest.left(split)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(manifest.mid(split + 1).toUtf8());
+    }
+    const QList<SavePlace> places = SavePlaces(home);
+    QCOMPARE(places.size(), 1);
+    QCOMPARE(places[0].folder, dir.filePath(prefix));
+    QCOMPARE(places[0].name, name);
+}
+
+void tst_SavePlaces::appName_data()
+{
+    QTest::addColumn<QByteArray>("acf");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Steam's file") << QByteArray(R"("AppState"
+{
+	"appid"		"228980"
+	"Universe"		"1"
+	"name"		"Steamworks Common Redistributables"
+	"StateFlags"		"4"
+	"installdir"		"Steamworks Shared"
+	"InstalledDepots"
+	{
+		"228983"
+		{
+			"manifest"		"8124929965194586177"
+		}
+	}
+}
+)") << u"Steamworks Common Redistributables"_s;
+    QTest::newRow("key in another case") << QByteArray(R"("AppState" { "Name" "Game" })") << u"Game"_s;
+    QTest::newRow("the first name counts") << QByteArray(R"("AppState" { "name" "A" "name" "B" })") << u"A"_s;
+}
+
+void tst_SavePlaces::appName()
+{
+    QFETCH(QByteArray, acf);
+    QFETCH(QString, name);
+    QCOMPARE(SteamAppName(acf), name);
+}
+
+void tst_SavePlaces::appNameErrors_data()
+{
+    QTest::addColumn<QByteArray>("acf");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\xff{{}}}\"", 8);
+    QTest::newRow("name at the top, outside AppState") << QByteArray(R"("name" "x" "AppState" { })");
+    QTest::newRow("name holding a block") << QByteArray(R"("AppState" { "name" { "a" "b" } })");
+    QTest::newRow("name without a value") << QByteArray(R"("AppState" { "name" })");
+}
+
+void tst_SavePlaces::appNameErrors()
+{
+    QFETCH(QByteArray, acf);
+    QCOMPARE(SteamAppName(acf), QString());
 }
 
 void tst_SavePlaces::libraryFolders_data()

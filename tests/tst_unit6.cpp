@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "widget_suite.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -67,6 +68,9 @@ void tst_Unit6::window()
     TfrmProgress1 window(owner);
     QCOMPARE(window.objectName(), QStringLiteral("frmProgress1"));
     QCOMPARE(window.windowTitle(), QStringLiteral("データ検索中..."));
+    // The bar draws no text; a screen reader names it by what it measures.
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.ProgressBar1)->text(QAccessible::Name),
+        QStringLiteral("データ検索中"));
     QCOMPARE(window.parentWidget(), owner);
     QVERIFY(window.isWindow());
     QCOMPARE(window.windowType(), Qt::Tool);

@@ -5,12 +5,14 @@
 #include "platform/fonts.h"
 #include "widget_suite.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -61,6 +63,8 @@ private slots:
     void shortcutsWorkFromAField();
     void helpOpensDocumentAtContext();
     void helpWithoutDocumentSaysSo();
+    void helpIsAWindowClosedFromTheKeyboard_data();
+    void helpIsAWindowClosedFromTheKeyboard();
 
     void endAsksFirst_data();
     void endAsksFirst();
@@ -407,6 +411,37 @@ void tst_Unit8::helpOpensDocumentAtContext()
     delete viewer;
 }
 
+void tst_Unit8::helpIsAWindowClosedFromTheKeyboard_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+}
+
+void tst_Unit8::helpIsAWindowClosedFromTheKeyboard()
+{
+    QFETCH(QKeyCombination, key);
+    const QString path = dir.filePath("help.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>手引き</title></head><body><p>text</p></body></html>");
+    file.close();
+    Application->HelpFile = path;
+    form->Help01->trigger();
+    QPointer<QWidget> viewer = form->findChild<QWidget*>("HelpViewer");
+    QVERIFY(viewer);
+    QTRY_VERIFY(viewer->isVisible());
+    // A window to a screen reader (the frame role), not a pane inside another.
+    QCOMPARE(QAccessible::queryAccessibleInterface(viewer)->role(), QAccessible::Window);
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QWidget* browser = viewer->findChild<QTextBrowser*>();
+    QTRY_VERIFY(browser->hasFocus());
+    QTest::keyClick(browser, key.key(), key.keyboardModifiers());
+    QTRY_VERIFY(!viewer);
+    QVERIFY(form->isVisible());
+}
+
 void tst_Unit8::helpWithoutDocumentSaysSo()
 {
     Application->HelpFile = dir.filePath("missing.HLP");
@@ -621,14 +656,24 @@ void tst_Unit8::openOffersSavePlaces()
     const QString prefix = QDir(home.path()).canonicalPath()
         + u"/.local/share/Steam/steamapps/compatdata/228980/pfx/drive_c/users/steamuser"_s;
     QVERIFY(QDir().mkpath(prefix));
+    QFile manifest(QDir(home.path()).filePath(u".local/share/Steam/steamapps/appmanifest_228980.acf"_s));
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write(u"\"AppState\" { \"appid\" \"228980\" \"name\" \"ヴェルダ・ノクス\" }"_s.toUtf8());
+    manifest.close();
     const QByteArray ownHome = qgetenv("HOME");
     qputenv("HOME", home.path().toLocal8Bit());
     QList<QUrl> places;
     QString title;
+    QStringList names;
     whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         places = dialog->sidebarUrls();
         title = dialog->windowTitle();
+        // The names as the list shows them, once Qt has looked at the folders.
+        QTest::qWait(200);
+        const QAbstractItemModel* model = dialog->findChild<QAbstractItemView*>(u"sidebar"_s)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.append(model->index(row, 0).data().toString());
         dialog->reject();
     });
     form->OpenO1->trigger();
@@ -638,6 +683,9 @@ void tst_Unit8::openOffersSavePlaces()
     QVERIFY2(places.contains(QUrl::fromLocalFile(home.path())), qPrintable(QDebug::toString(places)));
     QVERIFY(places.indexOf(QUrl::fromLocalFile(home.path())) < places.indexOf(QUrl::fromLocalFile(prefix)));
     QCOMPARE(title, QFileDialog().windowTitle());
+    // The prefix by its game's name; the home folder keeps its own.
+    QVERIFY2(names.contains(u"ヴェルダ・ノクス (steamuser)"_s), qPrintable(names.join(u", "_s)));
+    QVERIFY2(names.contains(QFileInfo(home.path()).fileName()), qPrintable(names.join(u", "_s)));
 }
 
 void tst_Unit8::openOffersTheLastFolder()

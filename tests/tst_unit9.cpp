@@ -50,6 +50,8 @@ private slots:
 
     void escapeAfterRefusalKeepsValue();
     void fieldsHaveTheirOwnNames();
+    void fieldsTellTheirRange();
+    void buttonsReadInKeyboardOrder();
     void groupBoxEnclosesFields();
 
 private:
@@ -621,6 +623,36 @@ void tst_Unit9::fieldsHaveTheirOwnNames()
         dialog->Label5, dialog->Label6, dialog->Label7 };
     for (qsizetype i = 0; i < labels.size(); ++i)
         QCOMPARE(labels[i]->buddy(), fields()[i]);
+}
+
+void tst_Unit9::fieldsTellTheirRange()
+{
+    QStringList descriptions;
+    for (TMaskEdit* field : fields())
+        descriptions << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+    const QString wide = u"有効値は（0～999）です。"_s;
+    QCOMPARE(descriptions,
+        QStringList(
+            { wide, wide, u"有効値は（0～99）です。"_s, wide, wide, wide, u"有効値は（0～16）です。"_s }));
+}
+
+// A screen reader lists a window's children in their order; Tab goes by the keyboard order.
+void tst_Unit9::buttonsReadInKeyboardOrder()
+{
+    QStringList read;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dialog);
+    for (int i = 0; i < window->childCount(); ++i)
+        if (window->child(i)->role() == QAccessible::Button)
+            read << window->child(i)->text(QAccessible::Name);
+    QStringList tabbed;
+    for (QWidget* w = dialog->Button1; tabbed.size() < 3; w = w->nextInFocusChain())
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            tabbed << button->text();
+    QCOMPARE(read, QStringList({ u"変更"_s, u"スキップ"_s, u"書き換え中止"_s }));
+    QCOMPARE(read, tabbed);
+    // Nothing of the new order shows: the buttons keep their places.
+    QCOMPARE(dialog->Button3->geometry(), QRect(236, 75, 100, 30));
+    QCOMPARE(dialog->Button2->geometry(), QRect(236, 123, 100, 30));
 }
 
 // The caption stands on the frame's top line, and every control of the box lies below that line.

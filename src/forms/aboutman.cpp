@@ -55,6 +55,12 @@ TfrmAboutMan::TfrmAboutMan(QWidget* owner)
     surface_ = QImage(pbxView->size(), QImage::Format_RGB32);
     surface_.fill(Qt::white);
     pbxView->setPixmap(QPixmap::fromImage(surface_));
+    // The credits are pixels; a screen reader reads their lines from here.
+    QStringList credits;
+    for (const QString& line : Memo1->toPlainText().split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            credits.append(line.trimmed());
+    pbxView->setAccessibleDescription(credits.join(u'\n'));
 
     Guarded([this] { FormCreate(); });
 }

@@ -39,6 +39,13 @@ TForm9::TForm9(QWidget* owner)
         bind(field, &TForm9::MaskEdit2Exit);
     bind(MaskEdit3, &TForm9::MaskEdit3Exit);
     bind(MaskEdit7, &TForm9::MaskEdit7Exit);
+    for (TMaskEdit* field : { MaskEdit1, MaskEdit2, MaskEdit4, MaskEdit5, MaskEdit6 })
+        DescribeNumberField(field, 999);
+    DescribeNumberField(MaskEdit3, 99);
+    DescribeNumberField(MaskEdit7, 16);
+    // A screen reader lists the buttons in the order of the window's children: make it the
+    // keyboard order (変更, スキップ, 書き換え中止). They do not overlap, so nothing shows of it.
+    Button3->stackUnder(Button2);
 
     // First in the keyboard order, so Return right after opening means 変更.
     Button1->setFocus();

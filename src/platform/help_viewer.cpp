@@ -1,26 +1,30 @@
 #include "platform/help_viewer.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTextBrowser>
-#include <QVBoxLayout>
-#include <QWidget>
 
 namespace {
 
-class HelpViewer : public QWidget {
+// A main window of its own, so that a screen reader meets it as a window (a frame).
+class HelpViewer : public QMainWindow {
 public:
     explicit HelpViewer(QWidget* owner)
-        : QWidget(owner, Qt::Window)
+        : QMainWindow(owner)
         , browser_(new QTextBrowser(this))
     {
         setObjectName(QStringLiteral("HelpViewer"));
         setAttribute(Qt::WA_DeleteOnClose);
         resize(560, 480);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(browser_);
+        setCentralWidget(browser_);
         browser_->setOpenExternalLinks(false);
+        // Closed from the keyboard as other viewers are, not by Alt+F4 alone.
+        auto* closeAction = new QAction(this);
+        closeAction->setShortcuts({ QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) });
+        connect(closeAction, &QAction::triggered, this, &QWidget::close);
+        addAction(closeAction);
     }
 
     bool open(const QString& file, int context)

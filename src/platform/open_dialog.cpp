@@ -2,7 +2,9 @@
 
 #include "platform/save_places.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QHash>
 #include <QSettings>
 #include <QUrl>
 
@@ -21,6 +23,29 @@ void keepQtSettingsOut()
         return true;
     }();
     Q_UNUSED(pointed);
+}
+
+// Qt's sidebar keeps each place's address under this role, and names a place after its folder.
+constexpr int SidebarUrlRole = Qt::UserRole + 1;
+
+void nameSidebarPlaces(QFileDialog& dialog, const QHash<QUrl, QString>& names)
+{
+    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (names.isEmpty() || !sidebar || !sidebar->model())
+        return;
+    QAbstractItemModel* model = sidebar->model();
+    const auto rename = [model, names] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QString name = names.value(index.data(SidebarUrlRole).toUrl());
+            if (!name.isEmpty() && index.data().toString() != name)
+                model->setData(index, name);
+        }
+    };
+    rename();
+    // Qt names a place anew whenever its folder changes on disk.
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, rename);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog, rename);
 }
 
 } // namespace
@@ -45,13 +70,20 @@ bool TOpenDialog::Execute(QWidget* owner)
     // Qt's own places (the computer, the home folder), then the folders a player's saves lie in,
     // then the folder of the file chosen last. Set anew each time, as the places change.
     QList<QUrl> places { QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath()) };
-    QStringList folders = PlayerPlaces();
+    QList<SavePlace> folders = PlayerPlaces();
     if (!lastFolder_.isEmpty())
-        folders.append(lastFolder_);
-    for (const QString& folder : folders)
-        if (!places.contains(QUrl::fromLocalFile(folder)))
-            places.append(QUrl::fromLocalFile(folder));
+        folders.append(SavePlace { lastFolder_, {} });
+    QHash<QUrl, QString> names;
+    for (const SavePlace& place : folders) {
+        const QUrl url = QUrl::fromLocalFile(place.folder);
+        if (places.contains(url))
+            continue;
+        places.append(url);
+        if (!place.name.isEmpty())
+            names.insert(url, place.name);
+    }
     dialog.setSidebarUrls(places);
+    nameSidebarPlaces(dialog, names);
     if (!lastFolder_.isEmpty())
         dialog.setDirectory(lastFolder_);
     const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

@@ -393,38 +393,40 @@ void tst_WinPlatform::errorBoxCarriesTheCause()
             && seen.details.contains(u"他のプログラムが使用中です"_s),
         qPrintable(seen.details));
     QVERIFY2(seen.detailsButton.startsWith(u"詳細"_s), qPrintable(seen.detailsButton));
-    // Documents, Saved Games and Desktop of the user's profile, in that order, and in the dialog after
-    // Qt's own places with the folder of the file chosen last.
-    void tst_WinPlatform::openDialogOffersWindowsPlaces()
-    {
-        const QDir profile(QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")));
-        QVERIFY(profile.exists());
-        QStringList expected;
-        for (const QString& name : { u"Documents"_s, u"Saved Games"_s, u"Desktop"_s })
-            if (profile.exists(name))
-                expected.append(profile.filePath(name));
-        QVERIFY2(expected.size() >= 2, qPrintable(expected.join(u", ")));
-        const QStringList places = PlayerPlaces();
-        QCOMPARE(places.size(), expected.size());
-        for (qsizetype i = 0; i < places.size(); ++i)
-            QCOMPARE(places[i].toLower(), expected[i].toLower());
+}
 
-        QTemporaryDir dir;
-        TOpenDialog open;
-        open.Choose(dir.filePath(u"data1.dat"_s));
-        QList<QUrl> sidebar;
-        whenModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            sidebar = dialog->sidebarUrls();
-            dialog->reject();
-        });
-        open.Execute(nullptr);
-        QList<QUrl> wanted { QUrl(u"file:"_s), QUrl::fromLocalFile(QDir::homePath()) };
-        for (const QString& place : places)
-            wanted.append(QUrl::fromLocalFile(place));
-        wanted.append(QUrl::fromLocalFile(dir.path()));
-        QCOMPARE(sidebar, wanted);
-    }
+// Documents, Saved Games and Desktop of the user's profile, in that order, and in the dialog after
+// Qt's own places with the folder of the file chosen last.
+void tst_WinPlatform::openDialogOffersWindowsPlaces()
+{
+    const QDir profile(QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")));
+    QVERIFY(profile.exists());
+    QStringList expected;
+    for (const QString& name : { u"Documents"_s, u"Saved Games"_s, u"Desktop"_s })
+        if (profile.exists(name))
+            expected.append(profile.filePath(name));
+    QVERIFY2(expected.size() >= 2, qPrintable(expected.join(u", ")));
+    const QList<SavePlace> places = PlayerPlaces();
+    QCOMPARE(places.size(), expected.size());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        QCOMPARE(places[i].folder.toLower(), expected[i].toLower());
 
-    QTEST_MAIN(tst_WinPlatform)
+    QTemporaryDir dir;
+    TOpenDialog open;
+    open.Choose(dir.filePath(u"data1.dat"_s));
+    QList<QUrl> sidebar;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        sidebar = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    open.Execute(nullptr);
+    QList<QUrl> wanted { QUrl(u"file:"_s), QUrl::fromLocalFile(QDir::homePath()) };
+    for (const SavePlace& place : places)
+        wanted.append(QUrl::fromLocalFile(place.folder));
+    wanted.append(QUrl::fromLocalFile(dir.path()));
+    QCOMPARE(sidebar, wanted);
+}
+
+QTEST_MAIN(tst_WinPlatform)
 #include "tst_winplatform.moc"

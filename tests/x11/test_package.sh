@@ -1,28 +1,39 @@
 #!/usr/bin/env bash
-# The Debian package of the build: what it holds and depends on, lintian with no error, and the
+# The Debian package as make package builds it (scripts/package): what it holds and depends on,
+# built as Debian builds (hardening flags, no RUNPATH, stripped as dh_strip strips, no tests built),
+# the same .deb from a second build elsewhere, lintian with nothing but the override, and the
 # program unpacked with dpkg -x into a throwaway root starts there on a real X server, with its
 # icon, and opens its help document with F1.
 # Usage: test_package.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
-BUILD=$(cd "$(dirname "$1")" && pwd)
-for tool in cpack dpkg-deb lintian file appstreamcli; do
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
+for tool in cmake cpack dpkg-deb dpkg-buildflags lintian file readelf appstreamcli; do
     command -v "$tool" >/dev/null || { echo "FATAL: '$tool' is missing; install it with scripts/setup test" >&2; exit 1; }
 done
 x_setup "$1"
 
-log "cpack -G DEB"
-cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$X_WORK/pkg" >"$X_WORK/cpack.log" 2>&1 \
-    || { cat "$X_WORK/cpack.log" >&2; fail "cpack -G DEB failed"; }
-debs=("$X_WORK"/pkg/*.deb)
-[ ${#debs[@]} = 1 ] && [ -s "${debs[0]}" ] || fail "cpack wrote no single .deb: ${debs[*]}"
+# Two builds in two folders, as two machines would make them.
+for side in a b; do
+    log "scripts/package, build $side"
+    JOBS=${JOBS:-3} "$SOURCE/scripts/package" "$X_WORK/deb-$side" >"$X_WORK/package-$side.log" 2>&1 \
+        || { tail -n 30 "$X_WORK/package-$side.log" >&2; fail "scripts/package failed"; }
+done
+debs=("$X_WORK"/deb-a/*.deb)
+[ ${#debs[@]} = 1 ] && [ -s "${debs[0]}" ] || fail "scripts/package wrote no single .deb: ${debs[*]}"
 DEB=${debs[0]}
 log "package $(basename "$DEB")"
+cmp "$DEB" "$X_WORK/deb-b/$(basename "$DEB")" || fail "two builds of the same sources give different packages"
+[ "$(find "$X_WORK/deb-a" -name 'tst_*' -o -name bench -o -name fuzz | wc -l)" = 0 ] \
+    || fail "the package build built tests, benchmarks or fuzz targets"
 
 [ "$(dpkg-deb -f "$DEB" Package)" = veldanox-edit ] || fail "the package is not named veldanox-edit"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for want in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-ipafont-gothic qt6-translations-l10n qt6-wayland; do
+for want in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins 'fonts-ipafont-gothic \| fonts-japanese-gothic'; do
     grep -qE "(^|, )$want( |,|$)" <<<"$depends" || fail "Depends lacks $want: $depends"
 done
+# Qt's Japanese texts are compiled in; the Wayland platform is optional.
+! grep -qE "qt6-translations-l10n|qt6-wayland" <<<"$depends" || fail "Depends holds what the program does not need: $depends"
+[ "$(dpkg-deb -f "$DEB" Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland: $(dpkg-deb -f "$DEB" Recommends)"
 
 ROOT="$X_WORK/root"
 dpkg-deb -x "$DEB" "$ROOT"
@@ -37,22 +48,34 @@ for size in 16 32 48 64 128 256; do
     [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size} px icon in the package"
 done
 [ ! -e "$ROOT/usr/bin/veldanox-edit.HLP" ] || fail "the help document lies in bin/, where Debian keeps commands"
-file -b "$ROOT/usr/bin/veldanox-edit" | grep -q ', stripped' || fail "the executable is not stripped: $(file -b "$ROOT/usr/bin/veldanox-edit")"
+PROGRAM="$ROOT/usr/bin/veldanox-edit"
+file -b "$PROGRAM" | grep -q ', stripped' || fail "the executable is not stripped: $(file -b "$PROGRAM")"
+# As dh_strip leaves it: no .comment (compiler versions) and no .note section.
+! readelf -SW "$PROGRAM" | grep -qE ' \.(comment|note|symtab) ' || fail "the executable keeps sections dh_strip removes"
+dynamic=$(readelf -dW "$PROGRAM")
+! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "the executable has a library search path: $(grep PATH <<<"$dynamic")"
+grep -qE '\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "the executable is not linked with -z now"
+grep -qE '\(FLAGS_1\).*PIE' <<<"$dynamic" || fail "the executable is not position independent"
+readelf -lW "$PROGRAM" | grep -q GNU_RELRO || fail "the executable is not linked with -z relro"
+symbols=$(readelf --dyn-syms -W "$PROGRAM")
+grep -q __stack_chk_fail <<<"$symbols" || fail "the executable was built without the stack protector"
+grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "the executable calls no fortified functions (_FORTIFY_SOURCE)"
 # The metainfo, desktop entry and icons as a software centre finds them in the installed tree.
 tree=$(appstreamcli validate-tree --no-net --no-color "$ROOT" 2>&1) || { echo "$tree" >&2; fail "appstreamcli validate-tree rejects the package"; }
 ! grep -q '^[EW]:' <<<"$tree" || { echo "$tree" >&2; fail "appstreamcli validate-tree reports errors or warnings"; }
 zcat "$ROOT/usr/share/man/man1/veldanox-edit.1.gz" | grep -q '^\.SH NAME' || fail "the manual page has no NAME section"
 
 log "lintian"
-lintian --info "$DEB" >"$X_WORK/lintian.log" 2>&1 || true
-if grep -q '^E:' "$X_WORK/lintian.log"; then
+# Every tag down to the pedantic and experimental ones; only the package's own override may show.
+lintian -EIL +pedantic --show-overrides "$DEB" >"$X_WORK/lintian.log" 2>&1 || true
+if grep -qE '^[EWIPX]:' "$X_WORK/lintian.log"; then
     cat "$X_WORK/lintian.log" >&2
-    fail "lintian reports errors"
+    fail "lintian reports tags"
 fi
-grep -E '^[WI]:' "$X_WORK/lintian.log" || true
+grep -q '^O: veldanox-edit: embedded-library' "$X_WORK/lintian.log" || fail "lintian no longer uses the override"
 
 log "the unpacked program starts and opens its help document with F1"
-EXE="$ROOT/usr/bin/veldanox-edit"
+EXE=$PROGRAM
 x_start_app app
 main=$(x_window "$app" '検索画面')
 xprop -id "$main" -notype 32c _NET_WM_ICON 2>/dev/null | grep -q '= 256, 256, ' || fail "the main window shows no 256 px icon"

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-QStringList PlayerPlaces()
+QList<SavePlace> PlayerPlaces()
 {
     return SavePlaces(QDir::homePath());
 }

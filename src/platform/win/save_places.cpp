@@ -6,16 +6,16 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-QStringList PlayerPlaces()
+QList<SavePlace> PlayerPlaces()
 {
     // Where Windows games keep their saves, and where a player puts a copy of one.
-    QStringList places;
+    QList<SavePlace> places;
     for (const KNOWNFOLDERID& id : { FOLDERID_Documents, FOLDERID_SavedGames, FOLDERID_Desktop }) {
         PWSTR path = nullptr;
         if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) {
             const QString folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
-            if (QFileInfo(folder).isDir() && !places.contains(folder))
-                places.append(folder);
+            if (QFileInfo(folder).isDir() && !places.contains(SavePlace { folder, {} }))
+                places.append(SavePlace { folder, {} });
         }
         CoTaskMemFree(path);
     }
