@@ -12,7 +12,9 @@ namespace {
 
 std::string reason(const QString& fileName, const QString& what)
 {
-    return QStringLiteral("ファイル %1 を開けません (%2)").arg(fileName, what).toStdString();
+    return QStringLiteral("ファイル %1 を開けません (%2)")
+        .arg(QDir::toNativeSeparators(fileName), what)
+        .toStdString();
 }
 
 } // namespace
