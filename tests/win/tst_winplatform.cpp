@@ -478,7 +478,7 @@ void tst_WinPlatform::errorBoxCarriesTheCause()
     {
         TForm8 form;
         form.show();
-        form.OpenDialog1.FileName = path;
+        form.OpenDialog1.FileName = QDir::toNativeSeparators(path); // as the dialog gives it
         form.MaskEdit1->SetText(u"100"_s);
         form.MaskEdit2->SetText(u"300"_s);
         form.Button1->click();

@@ -127,7 +127,7 @@ void TFileStream::SetSize(std::int64_t size)
     SetFilePointerEx(handle_, current, nullptr, FILE_BEGIN);
     if (!done)
         throw EWriteError(QStringLiteral("ファイルの大きさを変えられません (%1)")
-                              .arg(SystemErrorText(error))
+                              .arg(SystemErrorText(int(error)))
                               .toStdString());
 }
 
