@@ -2,8 +2,9 @@
 
 #include "platform/directory_sync.h"
 #include "platform/posix/file_lock.h"
-#include "platform/posix/whole_file.h"
+#include "platform/posix/file_replace.h"
 #include "platform/registry_hive.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,8 @@
 
 namespace {
 
-// Longer than any store of another instance takes, short enough for a close to wait.
-constexpr std::chrono::milliseconds lockWait { 2000 };
+// Longer than another instance's store takes on a busy disk, short enough for a close to wait.
+constexpr std::chrono::milliseconds lockWait { 5000 };
 
 QString lockPath()
 {
