@@ -72,6 +72,8 @@ private slots:
     void offScreenRestoreRewritesNothing();
     void sizeZero_data();
     void sizeZero();
+    void sizeBeyondTheScreen_data();
+    void sizeBeyondTheScreen();
     void minimisedStoresNormalRectangle();
     void maximisedOpensNormalWithThatRectangle();
     void failedStoreIsReportedAndWindowCloses_data();
@@ -233,6 +235,74 @@ void tst_PlacementStore::sizeZero_data()
     QTest::newRow("main window, Width 0") << u"UNIT8"_s << place + noWidth + height;
     QTest::newRow("main window, both 0") << u"UNIT8"_s << place + noWidth + noHeight;
     QTest::newRow("About box, both 0") << u"Aboutman"_s << place + noWidth + noHeight;
+    // Below 0: as small as 0.
+    const QByteArray minusOne = "\"Width\"=dword:ffffffff\r\n";
+    const QByteArray lowest = "\"Height\"=dword:80000000\r\n";
+    QTest::newRow("main window, Width -1, Height -2147483648") << u"UNIT8"_s << place + minusOne + lowest;
+    QTest::newRow("About box, Width -1, Height -2147483648") << u"Aboutman"_s << place + minusOne + lowest;
+}
+
+void tst_PlacementStore::sizeBeyondTheScreen_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QSize>("expected"); // an empty size means the screen's free area
+
+    const QByteArray place = "\"Top\"=dword:00000028\r\n\"Left\"=dword:0000001e\r\n"; // 40, 30
+    const auto size = [](const char* width, const char* height) {
+        return "\"Width\"=dword:" + QByteArray(width) + "\r\n\"Height\"=dword:" + height + "\r\n";
+    };
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QTest::newRow("main window, 4000 x 3000")
+        << u"UNIT8"_s << place + size("00000fa0", "00000bb8") << QSize();
+    QTest::newRow("main window, 65536 x 65536")
+        << u"UNIT8"_s << place + size("00010000", "00010000") << QSize();
+    QTest::newRow("main window, 0x7fffffff x 0x7fffffff")
+        << u"UNIT8"_s << place + size("7fffffff", "7fffffff") << QSize();
+    QTest::newRow("main window, only the height too large")
+        << u"UNIT8"_s << place + size("0000012c", "00010000") << QSize(300, area.height());
+    QTest::newRow("About box, 65536 x 65536")
+        << u"Aboutman"_s << place + size("00010000", "00010000") << QSize();
+}
+
+void tst_PlacementStore::sizeBeyondTheScreen()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, values);
+    QFETCH(QSize, expected);
+    writeHive(values, key);
+    QFile hive(TRegistry::HivePath());
+    QVERIFY(hive.open(QIODevice::ReadOnly));
+    const QByteArray before = hive.readAll();
+    hive.close();
+    if (expected.isEmpty())
+        expected = QGuiApplication::primaryScreen()->availableGeometry().size();
+
+    // At the stored place, no larger than the screen's free area; the hive as it was.
+    const auto check = [&](QWidget* window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->frameGeometry(), QRect(QPoint(30, 40), expected));
+        QVERIFY(hive.open(QIODevice::ReadOnly));
+        QCOMPARE(hive.readAll(), before);
+        hive.close();
+    };
+    if (key == u"UNIT8"_s) {
+        TForm8 form;
+        form.show();
+        check(&form);
+        return;
+    }
+    TfrmAboutMan box(nullptr);
+    bool shown = false;
+    const QPointer<QTimer> watch = whenModal([&](QWidget* modal) {
+        check(modal);
+        shown = true;
+        modal->close();
+    });
+    QTimer::singleShot(3000, &box, [&box] { box.done(0); });
+    box.exec();
+    delete watch;
+    QVERIFY(shown);
 }
 
 void tst_PlacementStore::sizeZero()

@@ -164,6 +164,7 @@ void tst_SaveFaults::saveIsNeverLost_data()
     QTest::newRow("write fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
     QTest::newRow("write stops after 41 bytes (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
     QTest::newRow("fsync of the save fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << edited << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
+    QTest::newRow("another program writes during the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << with(edited, 10, "ABCD") << true << u"書き込み中に他のプログラムが書き換えました。バックアップは "_s;
     QTest::newRow("SIGKILL after 41 bytes of the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     QTest::newRow("backup cannot be created (EACCES)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"（アクセスが許可されていません）"_s;
     QTest::newRow("disk full while writing the backup (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"（ディスクの空き領域が足りません）"_s;
@@ -311,6 +312,7 @@ void tst_SaveFaults::restoreNeverLoses_data()
     QTest::newRow("new backup cannot be created (EACCES)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"（アクセスが許可されていません）"_s;
     QTest::newRow("disk full while writing the new backup (ENOSPC)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"（ディスクの空き領域が足りません）"_s;
     QTest::newRow("fsync of the new backup fails (EIO)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"（入出力エラーが発生しました）"_s;
+    QTest::newRow("SIGKILL while writing the new backup") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_KILL=1"_s} << QString() << before << false << QString();
     QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
     QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
     QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
