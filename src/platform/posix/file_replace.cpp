@@ -44,3 +44,20 @@ bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, int mode, QS
     }
     return true;
 }
+
+bool MakeFolders(const QString& dir, QString* why)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    for (qsizetype at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        const QByteArray part = path.left(at);
+        struct stat info { };
+        if (::mkdir(part.constData(), 0777) == 0
+            || (errno == EEXIST && ::stat(part.constData(), &info) == 0 && S_ISDIR(info.st_mode)))
+            continue;
+        *why = errno == EEXIST ? QStringLiteral("同じ名前のファイルがあります") : SystemErrorText(errno);
+        return false;
+    }
+    return true;
+}

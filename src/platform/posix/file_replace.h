@@ -7,3 +7,7 @@
 // under the umask), written, synced and renamed over it. False, and the system's cause in `why`,
 // when a call fails; the temporary file is gone then.
 bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, int mode, QString* why);
+
+// Makes the folder and its missing parents; false, and the system's cause in `why`, when it
+// cannot.
+bool MakeFolders(const QString& dir, QString* why);
