@@ -10,8 +10,10 @@
 #include "widget_suite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -78,6 +80,7 @@ private slots:
     void failedStoreIsReportedAndWindowCloses();
     void aboutBoxKeepsItsPlacement();
     void editDialogOpensWhereThePreviousWasLeft();
+    void instancesStoringAtOnceKeepEveryPlacement();
 
 private:
     void writeHive(const QByteArray& body, const QString& key = QStringLiteral("UNIT8"));
@@ -472,6 +475,61 @@ void tst_PlacementStore::editDialogOpensWhereThePreviousWasLeft()
     QCOMPARE(next.exec(), 2);
     QCOMPARE(opened, QPoint(21, 34));
     QCOMPARE(readPlacement(keyUnit9).topLeft(), QPoint(21, 34));
+}
+
+// Instances closing at once never lose each other's values nor mix their placements: two store the
+// main window's, a third the edit dialog's, while this one reads them again and again.
+void tst_PlacementStore::instancesStoringAtOnceKeepEveryPlacement()
+{
+    const auto placement = [](int n) { return QRect(n + 1, n, 200 + n, 100 + n); };
+    const QList<std::pair<QString, int>> instances { { keyUnit8, 10 }, { keyUnit8, 20 }, { keyUnit9, 30 } };
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const auto& [key, n] : instances) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(STORE_OFTEN), { key, QString::number(n), u"100"_s });
+    }
+    const auto running = [&processes] {
+        return std::any_of(processes.begin(), processes.end(),
+            [](const auto& process) { return process->state() != QProcess::NotRunning; });
+    };
+    // What a reader sees meanwhile: nothing yet, or one instance's whole placement.
+    QStringList mixed;
+    int looks = 0;
+    QElapsedTimer bound;
+    bound.start();
+    while (running() && bound.elapsed() < 120000) {
+        for (const QString& key : { keyUnit8, keyUnit9 }) {
+            try {
+                const QRect seen = readPlacement(key);
+                const bool whole = seen.isNull()
+                    || (key == keyUnit8 ? seen == placement(10) || seen == placement(20)
+                                        : seen == placement(30));
+                if (!whole)
+                    mixed << u"%1: %2,%3 %4x%5"_s.arg(key)
+                                 .arg(seen.left())
+                                 .arg(seen.top())
+                                 .arg(seen.width())
+                                 .arg(seen.height());
+            } catch (const ERegistryException& e) {
+                mixed << QString::fromUtf8(e.what());
+            }
+        }
+        ++looks;
+        for (const auto& process : processes)
+            process->waitForFinished(1);
+    }
+    for (const auto& process : processes) {
+        QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        const QByteArray output = process->readAllStandardOutput();
+        QVERIFY2(!output.contains("failed:"), output.constData());
+    }
+    QVERIFY2(mixed.isEmpty(),
+        qPrintable(u"%1 of %2 looks: "_s.arg(mixed.size()).arg(looks) + mixed.join(u"; "_s)));
+    const QRect unit8 = readPlacement(keyUnit8);
+    QVERIFY(unit8 == placement(10) || unit8 == placement(20));
+    QCOMPARE(readPlacement(keyUnit9), placement(30));
 }
 
 QTEST_MAIN(tst_PlacementStore)
