@@ -1,5 +1,6 @@
 #include "forms/unit8.h"
 #include "platform/application.h"
+#include "platform/click_guard.h"
 #include "platform/fonts.h"
 #include "platform/instance_guard.h"
 #include "platform/translation.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     WindowSystem::Started();
     TApplication application;
     Application = &application;
+    const ClickGuard clickGuard;
     TApplication::SetMainIcon();
     InstallFontSubstitutions();
     InstallPlatformTranslation();

@@ -11,15 +11,12 @@ NOTICE='veldanox-edit'
 config_state() { (cd "$XDG_CONFIG_HOME" && find . -type f -exec md5sum {} + | sort); }
 
 SCREEN=($(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'))
-# Whether window $1 is centred on the screen, to a pixel: its frame, or else its inside (what Qt
-# centres in the rare start where it never learns the frame that the window manager put round it).
+# Whether window $1 is centred on the screen by its frame, to a pixel.
 centred() {
-    local g i
+    local g
     g=($(x_frame_geometry "$1")) || return 1
-    i=($(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'))
     local dx=$((2 * g[0] + g[2] - SCREEN[0])) dy=$((2 * g[1] + g[3] - SCREEN[1]))
-    local ix=$((2 * i[0] + i[2] - SCREEN[0])) iy=$((2 * i[1] + i[3] - SCREEN[1]))
-    { [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]; } || { [ "${ix#-}" -le 2 ] && [ "${iy#-}" -le 2 ]; }
+    [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ]
 }
 
 # How wide the caption text is that the window manager draws on window $1 (white on its active
@@ -46,7 +43,8 @@ before=$(config_state)
 x_start_app second
 notice=$(x_window "$second" "$NOTICE")
 x_shot "$notice" "$X_WORK/notice.png"
-x_until "the notice centred on the screen" centred "$notice"
+# Placed once, before it is mapped: centred as soon as it is seen.
+centred "$notice" || fail "the notice came up at $(x_frame_geometry "$notice"), not centred on the screen"
 # The same caption on a window with room to spare.
 xmessage -title "$NOTICE" -geometry 600x80+10+10 reference >/dev/null 2>&1 &
 X_PIDS+=($!)

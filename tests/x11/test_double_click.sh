@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A double click never acts twice: a double click on スキップ skips one candidate (the next one's
+# dialog, which opens at the same place, stays), one on 変更 changes once, and one on the outcome
+# box's OK leaves the main window behind it alone (no new run starts).
+# Usage: test_double_click.sh path/to/veldanox-edit
+source "$(dirname "$0")/lib.sh"
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+x_setup "$1"
+
+MAIN='検索画面'
+EDIT='ヴェルダ・ノクス'
+PROGRESS='データ検索中\.\.\.'
+OUTCOME='ファイル書き換え処理'
+EDIT_CHANGE=(286 42) # Button1 変更: 236,27, 100 x 30
+EDIT_SKIP=(286 90)   # Button3 スキップ: 236,75, 100 x 30
+
+# The sample's two candidates for HP 120 of 150: the flagship, then the unit of the walkthrough.
+SAVE="$X_WORK/data1.dat"
+cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
+
+open_file() {
+    local dialog
+    x_key "$main" ctrl+o
+    dialog=$(x_window "$app" '(Open|開く)')
+    x_type "$dialog" "$1"
+    x_key "$dialog" Return
+    x_window_gone "$app" '(Open|開く)'
+}
+
+# Two clicks at $2,$3 of window $1, 150 ms apart: well inside the double-click
+# interval, and long enough for the next window to come up under the pointer.
+double_click() {
+    x_activate "$1"
+    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click --repeat 2 --delay "${DOUBLE_CLICK_GAP:-150}" 1
+}
+
+# Nothing new of the program comes up for a while.
+stays_quiet() {
+    local until=$((SECONDS + 2))
+    while [ "$SECONDS" -lt "$until" ]; do
+        [ "$(x_count "$app" "$PROGRESS")" = 0 ] && [ "$(x_count "$app" "$EDIT")" = 0 ] \
+            && [ "$(x_count "$app" "$OUTCOME")" = 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+x_start_app app
+main=$(x_window "$app" "$MAIN")
+open_file "$SAVE"
+main_click "$main" 96 43
+type_field "$main" 120
+main_click "$main" 184 43
+type_field "$main" 150
+
+log "a double click on スキップ: the next candidate's dialog comes up and stays"
+main_click "$main" 121 87
+first=$(x_window "$app" "$EDIT")
+sleep 0.5
+double_click "$first" "${EDIT_SKIP[@]}"
+second=$(another_window "$app" "$EDIT" "$first")
+sleep 1.5
+[ "$(x_count "$app" "$EDIT")" = 1 ] && [ "$(x_count "$app" "$OUTCOME")" = 0 ] \
+    || fail "the second click of the double click skipped the next candidate as well"
+
+log "a double click on 変更: one change, one outcome box"
+double_click "$second" "${EDIT_CHANGE[@]}"
+outcome=$(x_window "$app" "$OUTCOME")
+sleep 1
+[ "$(x_count "$app" "$OUTCOME")" = 1 ] || fail "the outcome box is gone after a double click on 変更"
+cmp -s "$SAVE" "$SOURCE_DIR/samples/data1.dat" || fail "変更 with nothing changed altered the save"
+
+log "a double click on the outcome box's OK: the box closes, nothing under it is clicked"
+ok=($(x_client_pos "$outcome") $(xdotool getwindowgeometry "$outcome" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'))
+OK_AT=($((ok[2] - 52)) $((ok[3] - 24))) # the box's one button, at its foot on the right
+# Start under OK, so that a stray second click would start a run.
+x_move "$main" $((ok[0] + OK_AT[0] - 121)) $((ok[1] + OK_AT[1] - 87 - $(main_menu_height "$main")))
+log "main window at $(x_frame_geometry "$main"), OK at $((ok[0] + OK_AT[0])),$((ok[1] + OK_AT[1]))"
+x_activate "$outcome"
+double_click "$outcome" "${OK_AT[@]}"
+x_window_gone "$app" "$OUTCOME"
+stays_quiet || fail "the second click of the double click on OK was taken by the window behind it"
+x_alive "$app" || fail "the program ended"
+
+x_key "$main" alt+F4
+x_wait_exit "$app" code
+[ "$code" = 0 ] || fail "the program ended with $code"
+if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi
