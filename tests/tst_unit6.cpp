@@ -189,10 +189,11 @@ void tst_Unit6::minimisedComesBack()
     showAsTheRun(window);
     window.showMinimized();
     QVERIFY(window.windowState() & Qt::WindowMinimized);
-    // The event loop runs at every cancel poll; that is where the window comes back.
-    QTRY_VERIFY(!(window.windowState() & Qt::WindowMinimized));
+    // The event loop runs at every cancel poll; that is where the window comes back. Under Wine on
+    // a busy machine the restore and the activation take longer than Qt Test's 5 s.
+    QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), 30000);
     QVERIFY(window.isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, 30000));
     QCOMPARE(QApplication::focusWidget(), window.btnCancel1);
     window.Close();
 }

@@ -98,10 +98,11 @@ x_setup() {
     unset LC_ALL WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
     export QT_QPA_PLATFORM=xcb
 
-    # Xvfb picks a free display itself and writes its number to the given descriptor.
+    # Xvfb picks a free display itself and writes its number to the given descriptor. Without
+    # -noreset it resets when its last client leaves, and a client connecting just then fails.
     local fifo="$X_WORK/displayfd"
     : >"$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$X_WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >"$X_WORK/xvfb.log" 2>&1 &
     X_PIDS+=($!)
     local waited=0
     while ! grep -q '[0-9]' "$fifo"; do
@@ -120,12 +121,19 @@ x_setup() {
     log "Xvfb on $DISPLAY"
     x_until "the X server to accept a client" xdpyinfo
 
-    openbox --sm-disable >"$X_WORK/openbox.log" 2>&1 &
-    local wm=$!
-    X_PIDS+=($wm)
-    local deadline=$((SECONDS + X_TIMEOUT))
+    local wm starts=0 deadline=$((SECONDS + X_TIMEOUT))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        x_alive "$wm" || { cat "$X_WORK/openbox.log" >&2; fail "the window manager ended at its start"; }
+        if [ "$starts" = 0 ] || ! x_alive "$wm"; then
+            if [ "$starts" = 3 ]; then
+                cat "$X_WORK/openbox.log" >&2
+                fail "the window manager ended at its start, three times"
+            fi
+            [ "$starts" = 0 ] || { log "the window manager ended at its start; starting it again"; cat "$X_WORK/openbox.log"; }
+            openbox --sm-disable >"$X_WORK/openbox.log" 2>&1 &
+            wm=$!
+            X_PIDS+=($wm)
+            starts=$((starts + 1))
+        fi
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the window manager"
         sleep 0.2
     done
