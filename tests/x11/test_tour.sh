@@ -250,9 +250,9 @@ x_key "$main" alt+F4
 x_wait_exit "$again" code
 [ "$code" = 0 ] || fail "closing by the frame ended the program with $code"
 
-log "the whole tour left settings in the program's own folder only (Qt's dialog wrote no QtProject.conf)"
-[ -f "$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg" ] || fail "no hive after the tour"
-others=$(cd "$XDG_CONFIG_HOME" && find . ! -type d ! -path './veldanox-edit/*' | sort)
-[ -z "$others" ] || fail "files beside the program's settings after the tour: $(echo $others)"
+log "the whole tour left one settings file: the hive (Qt's dialog wrote no QtProject.conf)"
+# Beside it only the empty file that the stores lock, which holds nothing.
+settings=$(cd "$XDG_CONFIG_HOME" && find . -type f ! \( -name HKEY_LOCAL_MACHINE.reg.lock -empty \) | sort)
+[ "$settings" = ./veldanox-edit/HKEY_LOCAL_MACHINE.reg ] || fail "settings files after the tour: $(echo $settings)"
 
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi
