@@ -515,8 +515,9 @@ void tst_PlacementStore::instancesStoringAtOnceKeepEveryPlacement()
             }
         }
         ++looks;
+        // A reader that gives the writers their turns, as a start does.
         for (const auto& process : processes)
-            process->waitForFinished(1);
+            process->waitForFinished(5);
     }
     for (const auto& process : processes) {
         QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));

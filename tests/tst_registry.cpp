@@ -426,14 +426,17 @@ void tst_Registry::hiveKeepsItsMode()
 void tst_Registry::unwritableConfig_data()
 {
     QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("cause");
     // Tests may run as root, where permissions stop nothing: block the path with things instead.
-    QTest::newRow("program folder is a file") << u"veldanox-edit"_s;
-    QTest::newRow("hive is a folder") << u"veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s;
+    QTest::newRow("program folder is a file") << u"veldanox-edit"_s << u"同じ名前のファイルがあります"_s;
+    QTest::newRow("hive is a folder")
+        << u"veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s << u"通常のファイルではありません"_s;
 }
 
 void tst_Registry::unwritableConfig()
 {
     QFETCH(QString, blocker);
+    QFETCH(QString, cause);
     if (blocker.contains(u'/'))
         QVERIFY(QDir().mkpath(config_->filePath(blocker)));
     else
@@ -447,7 +450,10 @@ void tst_Registry::unwritableConfig()
         registry.WriteInteger(u"Top"_s, 1);
         QFAIL("the write did not raise");
     } catch (const ERegistryException& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(config_->path()), e.what()); // names where
+        // Names where, and why.
+        QVERIFY2(QString::fromUtf8(e.what()).contains(config_->path())
+                && QString::fromUtf8(e.what()).contains(cause),
+            e.what());
     }
 }
 

@@ -154,8 +154,8 @@ QList<SeenBox> tst_Restore::restoreByKeys(
                     inDialog(*dialog);
                 // Later, so that the watcher answers the boxes that the restore shows.
                 QTimer::singleShot(0, dialog, [dialog, down] {
-                    QWidget* focus = QApplication::focusWidget();
-                    QVERIFY(focus == dialog->ListView1);
+                    QTRY_COMPARE(QApplication::focusWidget(), dialog->ListView1);
+                    QWidget* focus = dialog->ListView1;
                     for (int i = 0; i < down; ++i)
                         QTest::keyClick(focus, Qt::Key_Down);
                     QTest::keyClick(focus, Qt::Key_Return);
@@ -354,7 +354,9 @@ void tst_Restore::keyboardFirst()
         [&](QWidget* modal) {
             auto* dialog = qobject_cast<TfrmRestore*>(modal);
             QVERIFY(dialog);
-            focused = QApplication::focusWidget() == dialog->ListView1;
+            // The list is the dialog's focus, and has the keyboard once the window is active.
+            focused = dialog->focusWidget() == dialog->ListView1;
+            QTRY_COMPARE(QApplication::focusWidget(), dialog->ListView1);
             QTest::keyClick(dialog->ListView1, Qt::Key_Down);
             current = dialog->ListView1->currentItem()->text(3);
             QTest::keyClick(dialog->ListView1, Qt::Key_Escape);

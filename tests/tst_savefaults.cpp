@@ -307,7 +307,7 @@ void tst_SaveFaults::restoreNeverLoses_data()
     const QByteArray torn = older.left(41) + before.mid(41);
     // clang-format off
     QTest::newRow("no fault") << QStringList() << restored << older << true << QString();
-    QTest::newRow("read of the chosen backup fails (EIO)") << QStringList{u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s} << failed << before << false << u"読み込めません"_s;
+    QTest::newRow("read of the chosen backup fails (EIO)") << QStringList{u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s} << failed << before << false << u"を読み込めません（入出力エラーが発生しました）"_s;
     QTest::newRow("read of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s} << failed << before << false << u"0 / 93"_s;
     QTest::newRow("new backup cannot be created (EACCES)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"（アクセスが許可されていません）"_s;
     QTest::newRow("disk full while writing the new backup (ENOSPC)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"（ディスクの空き領域が足りません）"_s;

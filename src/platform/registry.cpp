@@ -2,8 +2,9 @@
 
 #include "platform/directory_sync.h"
 #include "platform/posix/file_lock.h"
-#include "platform/posix/whole_file.h"
+#include "platform/posix/file_replace.h"
 #include "platform/registry_hive.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,8 @@
 
 namespace {
 
-// Longer than any store of another instance takes, short enough for a close to wait.
-constexpr std::chrono::milliseconds lockWait { 2000 };
+// Longer than another instance's store takes on a busy disk, short enough for a close to wait.
+constexpr std::chrono::milliseconds lockWait { 5000 };
 
 QString lockPath()
 {
@@ -81,8 +82,9 @@ bool saveHive(const RegistryHive& hive, QString* why)
 {
     const QString path = TRegistry::HivePath();
     const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        *why = QStringLiteral("フォルダ %1 を作成できません").arg(QDir::toNativeSeparators(dir));
+    QString cause;
+    if (!MakeFolders(dir, &cause)) {
+        *why = QStringLiteral("フォルダ %1 を作成できません: %2").arg(QDir::toNativeSeparators(dir), cause);
         return false;
     }
     const QFileInfo old(path);
@@ -96,7 +98,6 @@ bool saveHive(const RegistryHive& hive, QString* why)
     const int mode = old.exists() && ::stat(QFile::encodeName(target).constData(), &info) == 0
         ? int(info.st_mode & 07777)
         : -1;
-    QString cause;
     if (!ReplaceWholeFile(target, hive.Bytes(), mode, &cause)) {
         *why = QStringLiteral("%1 に書き込めません: %2").arg(nativeHivePath(), cause);
         return false;
@@ -152,12 +153,13 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) noexcept
         failure_.clear();
         if (!path || RootKey != HKEY_LOCAL_MACHINE)
             return false;
-        if (canCreate && !QDir().mkpath(QFileInfo(lockPath()).absolutePath())) {
-            failure_ = QStringLiteral("フォルダ %1 を作成できません")
-                           .arg(QDir::toNativeSeparators(QFileInfo(lockPath()).absolutePath()));
+        QString why;
+        const QString folder = QFileInfo(lockPath()).absolutePath();
+        if (canCreate && !MakeFolders(folder, &why)) {
+            failure_ = QStringLiteral("フォルダ %1 を作成できません: %2")
+                           .arg(QDir::toNativeSeparators(folder), why);
             return false;
         }
-        QString why;
         bool busy = false;
         locked_ = holdHiveLock(&why, &busy);
         // Held by another program: nothing is read meanwhile either. Where the lock file cannot

@@ -34,7 +34,7 @@ enum HKEY : std::uint32_t { HKEY_LOCAL_MACHINE = 0x80000002 };
 // as missing values). A hive that cannot be read or decoded is never overwritten: its keys count
 // as missing and every write raises, naming the file and why. A hive whose mode allows no write
 // is not replaced; a replacement keeps the old file's mode. While a key is open the accessor holds
-// an advisory lock on HKEY_LOCAL_MACHINE.reg.lock beside the hive (waited for at most two
+// an advisory lock on HKEY_LOCAL_MACHINE.reg.lock beside the hive (waited for at most five
 // seconds), so two programs' read-change-replace never loses a value and one program's values of
 // a key are never mixed with another's. A key is opened without it only for reading, where the
 // lock file cannot be made; a write that cannot get it raises. The accessors of one process share

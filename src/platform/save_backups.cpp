@@ -1,6 +1,7 @@
 #include "platform/save_backups.h"
 
 #include "platform/save_guard.h"
+#include "platform/whole_file.h"
 #include "record/save_image.h"
 
 #include <QCryptographicHash>
@@ -59,23 +60,21 @@ std::vector<SaveBackup> ListBackups(const QString& fileName)
 QByteArray ReadWholeFile(const QString& path)
 {
     const QString native = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(
-            QStringLiteral("%1 を読み込めません（%2）").arg(native, file.errorString()).toStdString());
-    const qint64 expected = file.size();
+    const qint64 expected = QFileInfo(path).size();
     if (expected > SaveImage::MaxSize)
         throw EReadError(
             QStringLiteral("%1 は大きすぎます（%2 バイト）").arg(native).arg(expected).toStdString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != expected)
-        throw EReadError(QStringLiteral("%1 を読み込めません（%2）")
-                             .arg(native,
-                                 file.error() != QFileDevice::NoError
-                                     ? file.errorString()
-                                     : QStringLiteral("%1 / %2 バイト").arg(bytes.size()).arg(expected))
+    QString why;
+    const std::optional<QByteArray> bytes = ReadWholeFileBytes(path, &why);
+    if (!bytes)
+        throw EReadError(QStringLiteral("%1 を読み込めません（%2）").arg(native, why).toStdString());
+    if (bytes->size() != expected)
+        throw EReadError(QStringLiteral("%1 を読み込めません（%2 / %3 バイト）")
+                             .arg(native)
+                             .arg(bytes->size())
+                             .arg(expected)
                              .toStdString());
-    return bytes;
+    return *bytes;
 }
 
 QByteArray DigestOfFile(const QString& path)

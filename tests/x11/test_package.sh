@@ -59,7 +59,12 @@ grep -qE '\(FLAGS_1\).*PIE' <<<"$dynamic" || fail "the executable is not positio
 readelf -lW "$PROGRAM" | grep -q GNU_RELRO || fail "the executable is not linked with -z relro"
 symbols=$(readelf --dyn-syms -W "$PROGRAM")
 grep -q __stack_chk_fail <<<"$symbols" || fail "the executable was built without the stack protector"
-grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "the executable calls no fortified functions (_FORTIFY_SOURCE)"
+# Every compile with dpkg-buildflags' preprocessor and compiler flags (CMake reads no CPPFLAGS).
+commands="$X_WORK/deb-a/compile_commands.json"
+[ "$(grep -c '"command"' "$commands")" -gt 0 ] || fail "no compile commands in $commands"
+for flag in -D_FORTIFY_SOURCE= -fstack-protector-strong -Werror=format-security; do
+    [ "$(grep '"command"' "$commands" | grep -vc -- "$flag")" = 0 ] || fail "a file was compiled without $flag"
+done
 # The metainfo, desktop entry and icons as a software centre finds them in the installed tree.
 tree=$(appstreamcli validate-tree --no-net --no-color "$ROOT" 2>&1) || { echo "$tree" >&2; fail "appstreamcli validate-tree rejects the package"; }
 ! grep -q '^[EW]:' <<<"$tree" || { echo "$tree" >&2; fail "appstreamcli validate-tree reports errors or warnings"; }

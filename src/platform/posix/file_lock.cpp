@@ -38,7 +38,7 @@ int TakeFileLock(const QString& path, std::chrono::milliseconds wait, QString* w
                                               .arg(QDir::toNativeSeparators(path), SystemErrorText(error));
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
