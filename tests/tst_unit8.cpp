@@ -736,7 +736,8 @@ void tst_Unit8::openRemembersWithinTheRun()
 }
 
 // The registry values are the only state carried from run to run: Qt's dialog neither writes its
-// QtProject.conf nor reads the one other Qt programs left.
+// QtProject.conf nor reads the one other Qt programs left. (Qt on Windows keeps them in the registry,
+// where this finds nothing to see.)
 void tst_Unit8::openWritesNoSettings()
 {
     const QDir config(useTemporaryConfig());
