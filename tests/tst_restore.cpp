@@ -354,7 +354,8 @@ void tst_Restore::keyboardFirst()
         [&](QWidget* modal) {
             auto* dialog = qobject_cast<TfrmRestore*>(modal);
             QVERIFY(dialog);
-            focused = QApplication::focusWidget() == dialog->ListView1;
+            // The focus comes with the activation, which may follow the show on a busy machine.
+            focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog->ListView1; });
             QTest::keyClick(dialog->ListView1, Qt::Key_Down);
             current = dialog->ListView1->currentItem()->text(3);
             QTest::keyClick(dialog->ListView1, Qt::Key_Escape);
