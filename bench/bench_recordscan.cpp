@@ -188,8 +188,8 @@ int main(int argc, char** argv)
     if (any)
         std::printf("scan/memrchr: %.2f\n", lowest);
     // The rule, and what it gives on this processor.
-    std::printf("scan way: %s up to %lld MiB, %s above (this processor runs up to %s)\n",
-        PairSearchName(PairSearchFor(0)), static_cast<long long>(PairSearchCachedSize >> 20),
+    std::printf("scan way: %s up to %.1f MiB (the largest cache), %s above (this processor runs up to %s)\n",
+        PairSearchName(PairSearchFor(0)), double(PairSearchCachedSize()) / (1 << 20),
         PairSearchName(PairSearchFor(SaveImage::MaxSize)), PairSearchName(BestPairSearch()));
     return 0;
 }

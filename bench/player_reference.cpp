@@ -1,7 +1,7 @@
 // What a player's run is held against: a minimal Qt program that shows the same two windows
 // and does the same work, nothing else. The click on 検索開始 shows the progress window and waits
 // until it is on the screen and active, paints it, reads the file into a new block, looks
-// through it with memrchr, hides the window and shows the outcome message.
+// through it with memrchr, hides and destroys the window and shows the outcome message.
 // Usage: player_reference FILE [runs, default 5]; on an X server (scripts/bench-x).
 #include "platform/fonts.h"
 #include "player_watch.h"
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTimer>
 #include <cstring>
 #include <memory>
 
@@ -21,7 +22,8 @@ namespace {
 
 const QString notFound = QStringLiteral("書き換え箇所が見つかりませんでした。");
 
-void run(QWidget& owner, const QString& fileName)
+// The progress window goes before the message comes, as in the program.
+void showProgress(QWidget& owner, const QString& fileName)
 {
     QDialog progress(&owner);
     Ui::TfrmProgress1 form;
@@ -31,10 +33,12 @@ void run(QWidget& owner, const QString& fileName)
     form.btnCancel1->setFocus();
     progress.show();
     progress.activateWindow();
-    const QDeadlineTimer bound(500);
-    while (!(progress.windowHandle()->isExposed() && progress.isActiveWindow()) && !bound.hasExpired())
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+    // Asleep until the window system answers; the timer ends the wait at the latest.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(500);
+    while (!(progress.windowHandle()->isExposed() && progress.isActiveWindow()) && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     progress.repaint();
 
     QFile file(fileName);
@@ -50,6 +54,11 @@ void run(QWidget& owner, const QString& fileName)
         progress.repaint();
     }
     progress.hide();
+}
+
+void run(QWidget& owner, const QString& fileName)
+{
+    showProgress(owner, fileName);
     QMessageBox box(
         QMessageBox::Information, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::Ok, &owner);
     box.exec();

@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -39,9 +38,11 @@ public:
             if (k > 0)
                 times.push_back(std::chrono::duration<double, std::milli>(*watch.exposed_ - begin).count());
             // The window system settles between runs, as between a player's clicks.
-            const QDeadlineTimer pause(100);
-            while (!pause.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTimer pause;
+            pause.setSingleShot(true);
+            pause.start(100);
+            while (pause.isActive())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         std::printf("player runs ms:");
         for (const double t : times)
@@ -62,9 +63,11 @@ private:
 
     template <typename Done> static void waitFor(Done done)
     {
-        const QDeadlineTimer bound(10'000);
-        while (!done() && !bound.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(10'000);
+        while (!done() && bound.isActive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
     bool eventFilter(QObject* receiver, QEvent* event) override

@@ -10,8 +10,10 @@
 #include "widget_suite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -70,12 +72,15 @@ private slots:
     void offScreenRestoreRewritesNothing();
     void sizeZero_data();
     void sizeZero();
+    void sizeBeyondTheScreen_data();
+    void sizeBeyondTheScreen();
     void minimisedStoresNormalRectangle();
     void maximisedOpensNormalWithThatRectangle();
     void failedStoreIsReportedAndWindowCloses_data();
     void failedStoreIsReportedAndWindowCloses();
     void aboutBoxKeepsItsPlacement();
     void editDialogOpensWhereThePreviousWasLeft();
+    void instancesStoringAtOnceKeepEveryPlacement();
 
 private:
     void writeHive(const QByteArray& body, const QString& key = QStringLiteral("UNIT8"));
@@ -230,6 +235,74 @@ void tst_PlacementStore::sizeZero_data()
     QTest::newRow("main window, Width 0") << u"UNIT8"_s << place + noWidth + height;
     QTest::newRow("main window, both 0") << u"UNIT8"_s << place + noWidth + noHeight;
     QTest::newRow("About box, both 0") << u"Aboutman"_s << place + noWidth + noHeight;
+    // Below 0: as small as 0.
+    const QByteArray minusOne = "\"Width\"=dword:ffffffff\r\n";
+    const QByteArray lowest = "\"Height\"=dword:80000000\r\n";
+    QTest::newRow("main window, Width -1, Height -2147483648") << u"UNIT8"_s << place + minusOne + lowest;
+    QTest::newRow("About box, Width -1, Height -2147483648") << u"Aboutman"_s << place + minusOne + lowest;
+}
+
+void tst_PlacementStore::sizeBeyondTheScreen_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QSize>("expected"); // an empty size means the screen's free area
+
+    const QByteArray place = "\"Top\"=dword:00000028\r\n\"Left\"=dword:0000001e\r\n"; // 40, 30
+    const auto size = [](const char* width, const char* height) {
+        return "\"Width\"=dword:" + QByteArray(width) + "\r\n\"Height\"=dword:" + height + "\r\n";
+    };
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QTest::newRow("main window, 4000 x 3000")
+        << u"UNIT8"_s << place + size("00000fa0", "00000bb8") << QSize();
+    QTest::newRow("main window, 65536 x 65536")
+        << u"UNIT8"_s << place + size("00010000", "00010000") << QSize();
+    QTest::newRow("main window, 0x7fffffff x 0x7fffffff")
+        << u"UNIT8"_s << place + size("7fffffff", "7fffffff") << QSize();
+    QTest::newRow("main window, only the height too large")
+        << u"UNIT8"_s << place + size("0000012c", "00010000") << QSize(300, area.height());
+    QTest::newRow("About box, 65536 x 65536")
+        << u"Aboutman"_s << place + size("00010000", "00010000") << QSize();
+}
+
+void tst_PlacementStore::sizeBeyondTheScreen()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, values);
+    QFETCH(QSize, expected);
+    writeHive(values, key);
+    QFile hive(TRegistry::HivePath());
+    QVERIFY(hive.open(QIODevice::ReadOnly));
+    const QByteArray before = hive.readAll();
+    hive.close();
+    if (expected.isEmpty())
+        expected = QGuiApplication::primaryScreen()->availableGeometry().size();
+
+    // At the stored place, no larger than the screen's free area; the hive as it was.
+    const auto check = [&](QWidget* window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->frameGeometry(), QRect(QPoint(30, 40), expected));
+        QVERIFY(hive.open(QIODevice::ReadOnly));
+        QCOMPARE(hive.readAll(), before);
+        hive.close();
+    };
+    if (key == u"UNIT8"_s) {
+        TForm8 form;
+        form.show();
+        check(&form);
+        return;
+    }
+    TfrmAboutMan box(nullptr);
+    bool shown = false;
+    const QPointer<QTimer> watch = whenModal([&](QWidget* modal) {
+        check(modal);
+        shown = true;
+        modal->close();
+    });
+    QTimer::singleShot(3000, &box, [&box] { box.done(0); });
+    box.exec();
+    delete watch;
+    QVERIFY(shown);
 }
 
 void tst_PlacementStore::sizeZero()
@@ -402,6 +475,61 @@ void tst_PlacementStore::editDialogOpensWhereThePreviousWasLeft()
     QCOMPARE(next.exec(), 2);
     QCOMPARE(opened, QPoint(21, 34));
     QCOMPARE(readPlacement(keyUnit9).topLeft(), QPoint(21, 34));
+}
+
+// Instances closing at once never lose each other's values nor mix their placements: two store the
+// main window's, a third the edit dialog's, while this one reads them again and again.
+void tst_PlacementStore::instancesStoringAtOnceKeepEveryPlacement()
+{
+    const auto placement = [](int n) { return QRect(n + 1, n, 200 + n, 100 + n); };
+    const QList<std::pair<QString, int>> instances { { keyUnit8, 10 }, { keyUnit8, 20 }, { keyUnit9, 30 } };
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const auto& [key, n] : instances) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(STORE_OFTEN), { key, QString::number(n), u"100"_s });
+    }
+    const auto running = [&processes] {
+        return std::any_of(processes.begin(), processes.end(),
+            [](const auto& process) { return process->state() != QProcess::NotRunning; });
+    };
+    // What a reader sees meanwhile: nothing yet, or one instance's whole placement.
+    QStringList mixed;
+    int looks = 0;
+    QElapsedTimer bound;
+    bound.start();
+    while (running() && bound.elapsed() < 120000) {
+        for (const QString& key : { keyUnit8, keyUnit9 }) {
+            try {
+                const QRect seen = readPlacement(key);
+                const bool whole = seen.isNull()
+                    || (key == keyUnit8 ? seen == placement(10) || seen == placement(20)
+                                        : seen == placement(30));
+                if (!whole)
+                    mixed << u"%1: %2,%3 %4x%5"_s.arg(key)
+                                 .arg(seen.left())
+                                 .arg(seen.top())
+                                 .arg(seen.width())
+                                 .arg(seen.height());
+            } catch (const ERegistryException& e) {
+                mixed << QString::fromUtf8(e.what());
+            }
+        }
+        ++looks;
+        for (const auto& process : processes)
+            process->waitForFinished(1);
+    }
+    for (const auto& process : processes) {
+        QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        const QByteArray output = process->readAllStandardOutput();
+        QVERIFY2(!output.contains("failed:"), output.constData());
+    }
+    QVERIFY2(mixed.isEmpty(),
+        qPrintable(u"%1 of %2 looks: "_s.arg(mixed.size()).arg(looks) + mixed.join(u"; "_s)));
+    const QRect unit8 = readPlacement(keyUnit8);
+    QVERIFY(unit8 == placement(10) || unit8 == placement(20));
+    QCOMPARE(readPlacement(keyUnit9), placement(30));
 }
 
 QTEST_MAIN(tst_PlacementStore)

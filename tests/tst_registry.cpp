@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
@@ -48,6 +49,7 @@ private slots:
     void hiveKeepsItsMode();
     void unwritableConfig_data();
     void unwritableConfig();
+    void lockHeldByAnotherProgram();
 
 private:
     void writeHive(const QByteArray& bytes);
@@ -371,7 +373,9 @@ void tst_Registry::unparseableHiveIsLeftAsItWas()
         QVERIFY2(message.contains(TRegistry::HivePath()) && message.contains(u"解釈できません"_s), e.what());
     }
     QCOMPARE(readHive(), bytes);
-    QCOMPARE(QDir(config_->filePath(u"veldanox-edit"_s)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // Nothing beside it but the lock file.
+    QCOMPARE(QDir(config_->filePath(u"veldanox-edit"_s)).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ u"HKEY_LOCAL_MACHINE.reg"_s, u"HKEY_LOCAL_MACHINE.reg.lock"_s }));
 }
 
 void tst_Registry::hiveKeepsItsMode_data()
@@ -445,6 +449,41 @@ void tst_Registry::unwritableConfig()
     } catch (const ERegistryException& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(config_->path()), e.what()); // names where
     }
+}
+
+// Another program that keeps the hive's lock: a store fails as any store failure does, naming the
+// lock, after a bounded wait, and leaves the hive as it was; a read finds nothing meanwhile.
+void tst_Registry::lockHeldByAnotherProgram()
+{
+    const QByteArray before = hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                                   "\"Top\"=dword:00000007\r\n");
+    writeHive(before);
+    const QString lock = TRegistry::HivePath() + u".lock"_s;
+    QProcess holder;
+    // One process holds it, so that killing that process gives it up.
+    holder.start(u"sh"_s, { u"-c"_s, u"exec 9>\"$0\" && flock 9 && echo held && exec sleep 30"_s, lock });
+    QVERIFY(holder.waitForReadyRead(10000));
+    {
+        TRegistry registry;
+        QVERIFY(!registry.OpenKey(key, false));
+        QVERIFY(!registry.OpenKey(key, true));
+        try {
+            registry.WriteInteger(u"Top"_s, 1);
+            QFAIL("the write did not raise");
+        } catch (const ERegistryException& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(lock) && message.contains(u"使用中"_s), e.what());
+        }
+    }
+    QCOMPARE(readHive(), before);
+    holder.kill();
+    holder.waitForFinished();
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, true));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 7);
+    registry.WriteInteger(u"Top"_s, 8);
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 8);
 }
 
 QTEST_GUILESS_MAIN(tst_Registry)

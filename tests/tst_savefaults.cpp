@@ -164,10 +164,11 @@ void tst_SaveFaults::saveIsNeverLost_data()
     QTest::newRow("write fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
     QTest::newRow("write stops after 41 bytes (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
     QTest::newRow("fsync of the save fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << edited << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
+    QTest::newRow("another program writes during the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << with(edited, 10, "ABCD") << true << u"書き込み中に他のプログラムが書き換えました。バックアップは "_s;
     QTest::newRow("SIGKILL after 41 bytes of the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
-    QTest::newRow("backup cannot be created (EACCES)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"バックアップ"_s;
-    QTest::newRow("disk full while writing the backup (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"バックアップ"_s;
-    QTest::newRow("fsync of the backup fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"バックアップ"_s;
+    QTest::newRow("backup cannot be created (EACCES)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"（アクセスが許可されていません）"_s;
+    QTest::newRow("disk full while writing the backup (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"（ディスクの空き領域が足りません）"_s;
+    QTest::newRow("fsync of the backup fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"（入出力エラーが発生しました）"_s;
     // clang-format on
 }
 
@@ -308,12 +309,13 @@ void tst_SaveFaults::restoreNeverLoses_data()
     QTest::newRow("no fault") << QStringList() << restored << older << true << QString();
     QTest::newRow("read of the chosen backup fails (EIO)") << QStringList{u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s} << failed << before << false << u"読み込めません"_s;
     QTest::newRow("read of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s} << failed << before << false << u"0 / 93"_s;
-    QTest::newRow("new backup cannot be created (EACCES)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"バックアップ"_s;
-    QTest::newRow("disk full while writing the new backup (ENOSPC)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"バックアップ"_s;
-    QTest::newRow("fsync of the new backup fails (EIO)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"バックアップ"_s;
-    QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"入出力エラーが発生しました"_s;
-    QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ディスクの空き領域が足りません"_s;
-    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"入出力エラーが発生しました"_s;
+    QTest::newRow("new backup cannot be created (EACCES)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"（アクセスが許可されていません）"_s;
+    QTest::newRow("disk full while writing the new backup (ENOSPC)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << false << u"（ディスクの空き領域が足りません）"_s;
+    QTest::newRow("fsync of the new backup fails (EIO)") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << failed << before << false << u"（入出力エラーが発生しました）"_s;
+    QTest::newRow("SIGKILL while writing the new backup") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_KILL=1"_s} << QString() << before << false << QString();
+    QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
+    QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
+    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
     QTest::newRow("SIGKILL after 41 bytes of the save") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     // clang-format on
 }
@@ -389,7 +391,9 @@ void tst_SaveFaults::hiveNeverStopsTheProgram_data()
     QTest::newRow("one bad line") << QByteArray(unit8 + "\"Top\"=dword:zz\r\n\"Left\"=dword:123456789\r\n") << 0644 << none << QString() << false;
     QTest::newRow("incomplete character at the end") << QByteArray(unit8 + "\"Top\"=dword:00000001\r\n\xe3\x81") << 0644 << none << u"解釈できません"_s << true;
     QTest::newRow("read-only hive") << QByteArray(unit8 + "\"Top\"=dword:00000001\r\n") << 0444 << none << u"読み取り専用"_s << true;
-    QTest::newRow("hive folder not writable") << gone << 0 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << u"書き込めません"_s << true;
+    QTest::newRow("hive folder not writable") << gone << 0 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << u"アクセスが許可されていません"_s << true;
+    QTest::newRow("disk full while storing (ENOSPC)") << gone << 0 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=10"_s, u"FAULT_ERRNO=ENOSPC"_s} << u"に書き込めません: ディスクの空き領域が足りません"_s << true;
+    QTest::newRow("input/output error while storing (EIO)") << QByteArray(unit8 + "\"Top\"=dword:00000001\r\n") << 0644 << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=fsync"_s} << u"に書き込めません: 入出力エラーが発生しました"_s << true;
     // clang-format on
 }
 

@@ -183,8 +183,9 @@ void tst_SaveGuard::writeBack_data()
     QTest::newRow("disk full while writing the backup (ENOSPC)") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=4000"_s, u"FAULT_ERRNO=ENOSPC"_s} << u"バックアップ"_s << before << false;
     QTest::newRow("flush of the backup fails (EIO)") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=fsync"_s} << u"バックアップ"_s << before << false;
     QTest::newRow("rename without replacing unsupported: a hard link") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=rename"_s, u"FAULT_ERRNO=EINVAL"_s} << ok << edited << true;
+    QTest::newRow("neither that rename nor hard links (FAT): a rename once the name is free") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=renameat2,link"_s, u"FAULT_ERRNO=ENOTSUP"_s} << ok << edited << true;
     QTest::newRow("backup cannot be named (EACCES)") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=rename"_s, u"FAULT_ERRNO=EACCES"_s} << u"名前を付けられません"_s << before << false;
-    QTest::newRow("folder's flush fails after the backup (EIO)") << QStringList{u"FAULT_PATH=@folder"_s, u"FAULT_OP=fsync"_s} << u"フォルダをディスクに書き込めません"_s << before << true;
+    QTest::newRow("folder's flush fails after the backup (EIO)") << QStringList{u"FAULT_PATH=@folder"_s, u"FAULT_OP=fsync"_s} << u"フォルダをディスクに書き込めません（入出力エラーが発生しました）"_s << before << true;
     // clang-format on
 }
 

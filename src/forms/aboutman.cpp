@@ -1,5 +1,6 @@
 #include "forms/aboutman.h"
 
+#include "platform/caption_hints.h"
 #include "platform/fonts.h"
 #include "platform/handler_guard.h"
 #include "settings/placement_store.h"
@@ -35,11 +36,12 @@ int MulDiv(int number, int numerator, int denominator)
 
 TfrmAboutMan::TfrmAboutMan(QWidget* owner)
     : TForm(owner,
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
     setFixedSize(344, 302);
+    RequestDialogCaption(*this);
     SetFont(this, PGothic, 12);
     SetFont(Label1, PGothic, 15, fsBold | fsItalic);
     SetFont(Memo1, Gothic, 15, fsItalic);

@@ -91,12 +91,20 @@ std::optional<QString> RestoreBackup(
                                   .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(kept))
                                   .toStdString());
         }
+        // Read back, as after a run: another program may have written meanwhile.
+        guard.CheckWritten(stream,
+            std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())),
+            kept);
         return restoredMessage;
     } catch (const std::exception& e) {
         cause = QString::fromUtf8(e.what());
     } catch (...) {
         cause = QStringLiteral("不明な失敗");
     }
+    // On one line whatever the file's name holds, as a run's cause.
+    cause = EscapeControls(cause);
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Application->Title()), qUtf8Printable(cause));
+    std::fflush(stderr);
     return QStringLiteral("バックアップから戻せませんでした。\n%1。").arg(cause);
 }

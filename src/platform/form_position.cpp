@@ -1,74 +1,149 @@
 #include "platform/form_position.h"
 
+#include "platform/frame_extents.h"
+
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// How long a showing waits for the window manager to tell the frame it will draw. A manager
+// that never answers costs this once per window; one that answers does so within milliseconds,
+// a loaded machine's within a few hundred.
+constexpr std::chrono::milliseconds frameAnswer { 1500 };
+
+// The common area of a screen and a rectangle given by its corner and size, without overflow
+// for any stored numbers.
+std::int64_t overlap(const QRect& screen, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+{
+    const std::int64_t width = std::min<std::int64_t>(screen.x() + std::int64_t(screen.width()), x + w)
+        - std::max<std::int64_t>(screen.x(), x);
+    const std::int64_t height = std::min<std::int64_t>(screen.y() + std::int64_t(screen.height()), y + h)
+        - std::max<std::int64_t>(screen.y(), y);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// The screen a window at this rectangle opens on: the one that shows the most of it; the
+// primary one for a window no screen shows, which comes up centred there.
+QScreen* screenFor(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+{
+    QScreen* best = QGuiApplication::primaryScreen();
+    std::int64_t most = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const std::int64_t area
+            = overlap(screen->geometry(), x, y, std::max<std::int64_t>(w, 1), std::max<std::int64_t>(h, 1));
+        if (area > most) {
+            most = area;
+            best = screen;
+        }
+    }
+    return best;
+}
+
+} // namespace
 
 QMargins FormBounds::frame() const
 {
-    const QRect outer = window_.frameGeometry();
-    const QRect inner = window_.geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-        outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    if (!frame.isNull())
-        lastFrame_ = frame;
-    return frame;
+    if (const auto reported = ReportedFrame(window_)) {
+        lastFrame_ = *reported;
+        return *reported;
+    }
+    return provisional_ ? guessed_ : lastFrame_;
 }
 
-QMargins FormBounds::expectedFrame() const
+QRect FormBounds::outer() const
 {
-    const QMargins own = frame();
-    return own.isNull() && !window_.isVisible() ? lastFrame_ : own;
+    const QMargins f = frame();
+    const QRect inner = window_.geometry();
+    if (placed_)
+        return inner.marginsAdded(f);
+    // Before the first showing: what was asked for, the rest from the window as it is.
+    const QRect now = inner.marginsAdded(f);
+    return QRect(left_.value_or(now.left()), top_.value_or(now.top()), width_.value_or(now.width()),
+        height_.value_or(now.height()));
 }
 
-void FormBounds::resizeClient(QSize client)
+QRect FormBounds::fitted(QRect wanted) const
+{
+    // A stored size larger than the screen's free area would make a window nobody can use (and,
+    // for absurd numbers, one the program cannot allocate): it gets that area's size.
+    const std::int64_t width = std::max(wanted.width(), 0), height = std::max(wanted.height(), 0);
+    const QScreen* screen = screenFor(wanted.x(), wanted.y(), width, height);
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(width, height);
+    wanted.setWidth(int(std::min<std::int64_t>(width, area.width())));
+    wanted.setHeight(int(std::min<std::int64_t>(height, area.height())));
+    return wanted;
+}
+
+void FormBounds::place(const QRect& wanted, const QMargins& f)
 {
     // A window with no inside is never mapped: a stored size of 0 gets the smallest one there is.
-    client = client.expandedTo(QSize(1, 1));
-    // A window the user may not resize keeps a fixed size; the program still sets it.
+    QSize client(std::max(wanted.width() - f.left() - f.right(), 1),
+        std::max(wanted.height() - f.top() - f.bottom(), 1));
     if (window_.minimumSize() == window_.maximumSize()) {
+        // A window the user may not resize keeps a fixed size; the program still sets it.
         window_.setFixedSize(client);
+    } else {
+        // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
+        if (QLayout* layout = window_.layout())
+            layout->activate();
+        client = client.expandedTo(window_.minimumSizeHint()).expandedTo(window_.minimumSize());
+    }
+    if (QtKnowsFrames()) {
+        window_.resize(client);
+        if (window_.pos() != wanted.topLeft())
+            window_.move(wanted.topLeft());
         return;
     }
-    // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
-    window_.resize(client.expandedTo(window_.minimumSizeHint()));
-}
-
-void FormBounds::centre(QSize outer)
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window_.move(std::max(0, (screen.width() - outer.width()) / 2),
-        std::max(0, (screen.height() - outer.height()) / 2));
-}
-
-bool FormBounds::offEveryScreen() const
-{
-    const QMargins expected = expectedFrame();
-    const QSize outer(pendingWidth_.value_or(window_.width() + expected.left() + expected.right()),
-        pendingHeight_.value_or(window_.height() + expected.top() + expected.bottom()));
-    const QRect bounds(window_.pos(), outer.expandedTo(QSize(1, 1)));
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::none_of(screens.begin(), screens.end(),
-        [&](const QScreen* screen) { return screen->geometry().intersects(bounds); });
+    // By its inside: Qt then asks the window manager to keep the inside where it is put, which
+    // holds whatever Qt has learned of the frame.
+    window_.setGeometry(QRect(wanted.topLeft() + QPoint(f.left(), f.top()), client));
 }
 
 void FormBounds::Showing()
 {
+    if (placed_ && Position == poDesigned)
+        return;
+    const std::optional<QMargins> expected = ExpectedFrame(window_, frameAnswer);
+    const QMargins f = expected.value_or(lastFrame_);
+    if (expected)
+        lastFrame_ = *expected;
+    const QRect inner = window_.geometry();
+    QRect wanted = inner.marginsAdded(f);
+    if (!placed_)
+        wanted = QRect(left_.value_or(wanted.left()), top_.value_or(wanted.top()),
+            width_.value_or(wanted.width()), height_.value_or(wanted.height()));
+    wanted = fitted(wanted);
     // A window placed where no screen shows any of it (a monitor that is gone) would leave the
     // user nothing to use: it comes up centred instead, with its size.
-    if (Position == poDesigned && offEveryScreen())
+    const QRect bounds(wanted.topLeft(), wanted.size().expandedTo(QSize(1, 1)));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (Position == poDesigned && std::none_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+            return screen->geometry().intersects(bounds);
+        }))
         Position = poScreenCenter;
-    if (Position != poScreenCenter)
-        return;
-    const QMargins expected = expectedFrame();
-    if (frame().isNull()) {
-        pendingCentre_ = true;
-        framingPending_ = true;
+    if (Position == poScreenCenter) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        wanted.moveTopLeft(QPoint(std::max(0, (screen.width() - wanted.width()) / 2),
+            std::max(0, (screen.height() - wanted.height()) / 2)));
+        Position = poDesigned;
     }
-    centre(window_.size().grownBy(expected));
-    Position = poDesigned;
+    placed_ = true;
+    top_.reset();
+    left_.reset();
+    width_.reset();
+    height_.reset();
+    provisional_.reset();
+    place(wanted, f);
+    if (!expected) {
+        provisional_ = wanted;
+        guessed_ = f;
+    }
 }
 
 void FormBounds::Framing(const QEvent& event)
@@ -77,81 +152,89 @@ void FormBounds::Framing(const QEvent& event)
     // activation comes after the framing too.
     static constexpr QEvent::Type framed[]
         = { QEvent::Move, QEvent::Resize, QEvent::Paint, QEvent::WindowActivate };
-    if (!framingPending_ || std::find(std::begin(framed), std::end(framed), event.type()) == std::end(framed))
+    if (!provisional_ || std::find(std::begin(framed), std::end(framed), event.type()) == std::end(framed))
         return;
-    const QMargins now = frame();
-    if (now.isNull())
+    const std::optional<QMargins> reported = ReportedFrame(window_);
+    if (!reported)
         return;
-    framingPending_ = false;
-    QSize client = window_.size();
-    if (pendingWidth_)
-        client.setWidth(*pendingWidth_ - now.left() - now.right());
-    if (pendingHeight_)
-        client.setHeight(*pendingHeight_ - now.top() - now.bottom());
-    if (client != window_.size())
-        resizeClient(client);
-    if (pendingCentre_)
-        centre(client.grownBy(now));
-    pendingWidth_.reset();
-    pendingHeight_.reset();
-    pendingCentre_ = false;
+    const QRect wanted = *provisional_;
+    const QMargins guessed = guessed_;
+    provisional_.reset();
+    lastFrame_ = *reported;
+    if (*reported != guessed)
+        place(wanted, *reported);
 }
 
-// For a top-level window Qt's pos() and move() already mean the frame's corner.
 int FormBounds::Top() const
 {
-    return window_.frameGeometry().top();
+    return outer().top();
 }
 
 int FormBounds::Left() const
 {
-    return window_.frameGeometry().left();
+    return outer().left();
 }
 
 int FormBounds::Width() const
 {
-    return window_.frameGeometry().width();
+    return outer().width();
 }
 
 int FormBounds::Height() const
 {
-    return window_.frameGeometry().height();
+    return outer().height();
+}
+
+void FormBounds::set(std::optional<int>& asked, int value, void (QRect::*apply)(int))
+{
+    // Numbers beyond any screen mean the same as the largest Qt takes, and stay clear of overflow.
+    value = std::clamp(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!placed_) {
+        asked = value;
+        // The inside follows at once, so the window's own size reads right before it shows.
+        const QRect wanted = fitted(outer());
+        const QMargins f = frame();
+        const QSize client(std::max(wanted.width() - f.left() - f.right(), 1),
+            std::max(wanted.height() - f.top() - f.bottom(), 1));
+        if (window_.minimumSize() == window_.maximumSize())
+            window_.setFixedSize(client);
+        else
+            window_.resize(client);
+        // Where Qt knows frames, a window moved before it exists is placed by its outer corner.
+        if (QtKnowsFrames() && !window_.internalWinId())
+            window_.move(wanted.topLeft());
+        return;
+    }
+    QRect wanted = outer();
+    (wanted.*apply)(value);
+    provisional_.reset();
+    place(&asked == &width_ || &asked == &height_ ? fitted(wanted) : wanted, frame());
 }
 
 void FormBounds::SetTop(int top)
 {
-    window_.move(window_.pos().x(), top);
+    set(top_, top, &QRect::moveTop);
 }
 
 void FormBounds::SetLeft(int left)
 {
-    window_.move(left, window_.pos().y());
+    set(left_, left, &QRect::moveLeft);
 }
 
 void FormBounds::SetWidth(int width)
 {
-    const QMargins expected = expectedFrame();
-    if (frame().isNull()) {
-        pendingWidth_ = width;
-        framingPending_ = true;
-    }
-    resizeClient(QSize(width - expected.left() - expected.right(), window_.height()));
+    set(width_, width, &QRect::setWidth);
 }
 
 void FormBounds::SetHeight(int height)
 {
-    const QMargins expected = expectedFrame();
-    if (frame().isNull()) {
-        pendingHeight_ = height;
-        framingPending_ = true;
-    }
-    resizeClient(QSize(window_.width(), height - expected.top() - expected.bottom()));
+    set(height_, height, &QRect::setHeight);
 }
 
 QRect FormBounds::StoredBounds() const
 {
     if (!window_.isMinimized())
-        return window_.frameGeometry();
+        return outer();
     const QRect normal = window_.normalGeometry();
-    return normal.isValid() ? normal.marginsAdded(expectedFrame()) : window_.frameGeometry();
+    return normal.isValid() ? normal.marginsAdded(frame()) : outer();
 }

@@ -12,8 +12,12 @@ class QWidget;
 enum TPosition { poDesigned, poScreenCenter };
 
 // A top-level window's bounds as the form library sees them: the outer rectangle, frame included,
-// as the window manager reports it. Setting one of the four leaves the other three. TForm (form.h)
-// gives every window one of these.
+// as the window manager reports it, in Qt's device-independent pixels (screen pixels at scale 1).
+// Setting one of the four leaves the other three. TForm (form.h) gives every window one of these.
+//
+// Before its first showing a window only notes what was asked for; it is then placed once, by
+// its inside, with the frame the window manager says it will draw, so nothing depends on what
+// Qt has learned of the frame by then.
 class FormBounds {
 public:
     explicit FormBounds(QWidget& window)
@@ -39,27 +43,28 @@ public:
     QRect StoredBounds() const;
 
 protected:
-    // From the window's showEvent: centres a poScreenCenter window.
+    // From the window's showEvent: places the window at its first showing, centred when its
+    // Position asks for it.
     void Showing();
-    // From the window's event(): once the window manager has framed the window, sets the outer
-    // size that was asked for before the frame was known, and centres a centred window again
-    // with its real outer size.
+    // From the window's event(): a window placed before the window manager would tell its frame
+    // is placed again, once, when the frame is known.
     void Framing(const QEvent& event);
 
 private:
     QMargins frame() const;
-    bool offEveryScreen() const;
-    QMargins expectedFrame() const;
-    void resizeClient(QSize client);
-    void centre(QSize outer);
+    QRect outer() const;
+    QRect fitted(QRect outer) const;
+    void place(const QRect& outer, const QMargins& frame);
+    void set(std::optional<int>& asked, int value, void (QRect::*apply)(int));
 
     QWidget& window_;
-    // Asked for while the frame was unknown; applied by Framing.
-    std::optional<int> pendingWidth_;
-    std::optional<int> pendingHeight_;
-    bool pendingCentre_ = false;
-    bool framingPending_ = false;
-    // The frame the window manager last reported for any window. A window that is not mapped yet
-    // has no frame of its own, so its outer bounds are reckoned with this one until it has.
+    // Asked for before the first showing, applied by it.
+    std::optional<int> top_, left_, width_, height_;
+    bool placed_ = false;
+    // Placed with a guessed frame: the outer rectangle meant, to be placed again with the real one.
+    std::optional<QRect> provisional_;
+    QMargins guessed_;
+    // The frame the window manager last reported for any window: the best guess for a window
+    // whose manager says nothing before it is mapped.
     static inline QMargins lastFrame_;
 };

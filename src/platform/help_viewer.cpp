@@ -1,25 +1,95 @@
 #include "platform/help_viewer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QUrl>
 
 namespace {
+
+// Shows the help document and what lies in its folder, nothing else: resources and links resolve
+// against the document and are taken only from its folder; any other link is not followed.
+class HelpBrowser : public QTextBrowser {
+public:
+    explicit HelpBrowser(QWidget* parent)
+        : QTextBrowser(parent)
+    {
+        setOpenExternalLinks(false);
+        setOpenLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::follow);
+    }
+
+    // The help document; its folder is the one everything else must lie in.
+    bool open(const QString& file)
+    {
+        folder_ = QFileInfo(file).absoluteDir().canonicalPath();
+        return show(file);
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QString file = inFolder(url_.resolved(name));
+        QFile resource(file);
+        // Not a null value: the document would look for it elsewhere (the working folder) itself.
+        if (file.isEmpty() || !resource.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return type == QTextDocument::HtmlResource ? QVariant(QString::fromUtf8(resource.readAll()))
+                                                   : QVariant(resource.readAll());
+    }
+
+private:
+    bool show(const QString& file)
+    {
+        QFile document(file);
+        if (!document.open(QIODevice::ReadOnly))
+            return false;
+        url_ = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+        this->document()->setBaseUrl(url_);
+        setHtml(QString::fromUtf8(document.readAll()));
+        return true;
+    }
+
+    // The local file that `url` names when it lies in the document's folder (links followed).
+    QString inFolder(const QUrl& url) const
+    {
+        if (!url.isLocalFile() || folder_.isEmpty())
+            return {};
+        const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        return file.startsWith(folder_ + u'/') ? file : QString();
+    }
+
+    void follow(const QUrl& link)
+    {
+        const QUrl target = url_.resolved(link);
+        if (target.adjusted(QUrl::RemoveFragment) != url_) {
+            const QString file = inFolder(target);
+            if (file.isEmpty() || !QFileInfo(file).isFile() || !show(file))
+                return;
+        }
+        if (target.hasFragment())
+            scrollToAnchor(target.fragment());
+    }
+
+    QUrl url_;
+    QString folder_;
+};
 
 // A main window of its own, so that a screen reader meets it as a window (a frame).
 class HelpViewer : public QMainWindow {
 public:
     explicit HelpViewer(QWidget* owner)
         : QMainWindow(owner)
-        , browser_(new QTextBrowser(this))
+        , browser_(new HelpBrowser(this))
     {
         setObjectName(QStringLiteral("HelpViewer"));
         setAttribute(Qt::WA_DeleteOnClose);
         resize(560, 480);
         setCentralWidget(browser_);
-        browser_->setOpenExternalLinks(false);
         // Closed from the keyboard as other viewers are, not by Alt+F4 alone.
         auto* closeAction = new QAction(this);
         closeAction->setShortcuts({ QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) });
@@ -29,10 +99,8 @@ public:
 
     bool open(const QString& file, int context)
     {
-        QFile document(file);
-        if (!document.open(QIODevice::ReadOnly))
+        if (!browser_->open(file))
             return false;
-        browser_->setHtml(QString::fromUtf8(document.readAll()));
         setWindowTitle(
             browser_->documentTitle().isEmpty() ? QStringLiteral("ヘルプ") : browser_->documentTitle());
         anchor_ = QStringLiteral("context-%1").arg(context);
@@ -43,7 +111,7 @@ public:
     void scrollToContext() { browser_->scrollToAnchor(anchor_); }
 
 private:
-    QTextBrowser* browser_;
+    HelpBrowser* browser_;
     QString anchor_;
 };
 

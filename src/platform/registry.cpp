@@ -1,16 +1,49 @@
 #include "platform/registry.h"
 
 #include "platform/directory_sync.h"
+#include "platform/posix/file_lock.h"
+#include "platform/posix/whole_file.h"
 #include "platform/registry_hive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
+
+// Longer than any store of another instance takes, short enough for a close to wait.
+constexpr std::chrono::milliseconds lockWait { 2000 };
+
+QString lockPath()
+{
+    return TRegistry::HivePath() + QStringLiteral(".lock");
+}
+
+// The process's hold on the hive's lock, shared by its open accessors.
+struct HiveLock {
+    int fd = -1;
+    int holders = 0;
+};
+HiveLock hiveLock;
+
+bool holdHiveLock(QString* why, bool* busy = nullptr)
+{
+    if (hiveLock.holders == 0 && (hiveLock.fd = TakeFileLock(lockPath(), lockWait, why, busy)) < 0)
+        return false;
+    ++hiveLock.holders;
+    return true;
+}
+
+void releaseHiveLock()
+{
+    if (--hiveLock.holders == 0) {
+        ReleaseFileLock(hiveLock.fd);
+        hiveLock.fd = -1;
+    }
+}
 
 QString nativeHivePath()
 {
@@ -24,17 +57,17 @@ std::optional<RegistryHive> loadHive(QString* why)
     const QFileInfo info(TRegistry::HivePath());
     if (!info.exists() && !info.isSymLink())
         return RegistryHive();
-    QFile file(info.filePath());
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("%1 を読み取れません").arg(nativeHivePath());
+    if (!info.isFile()) {
+        *why = QStringLiteral("%1 を読み取れません: 通常のファイルではありません").arg(nativeHivePath());
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("%1 を読み取れません: %2").arg(nativeHivePath(), file.errorString());
+    QString cause;
+    const std::optional<QByteArray> bytes = ReadWholeFileBytes(info.filePath(), &cause);
+    if (!bytes) {
+        *why = QStringLiteral("%1 を読み取れません: %2").arg(nativeHivePath(), cause);
         return std::nullopt;
     }
-    RegistryHive hive = RegistryHive::Parse(bytes);
+    RegistryHive hive = RegistryHive::Parse(*bytes);
     if (!hive.Decoded()) {
         *why = QStringLiteral("%1 を解釈できません: %2").arg(nativeHivePath(), hive.Why());
         return std::nullopt;
@@ -57,12 +90,15 @@ bool saveHive(const RegistryHive& hive, QString* why)
         *why = QStringLiteral("%1 は読み取り専用です").arg(nativeHivePath());
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = hive.Bytes();
-    const bool written = file.open(QIODevice::WriteOnly)
-        && (!old.exists() || file.setPermissions(old.permissions())) && file.write(bytes) == bytes.size();
-    if (!written || !file.commit()) {
-        *why = QStringLiteral("%1 に書き込めません: %2").arg(nativeHivePath(), file.errorString());
+    // A hive that is a link is replaced where it points.
+    const QString target = old.isSymLink() && old.exists() ? old.canonicalFilePath() : path;
+    struct stat info { };
+    const int mode = old.exists() && ::stat(QFile::encodeName(target).constData(), &info) == 0
+        ? int(info.st_mode & 07777)
+        : -1;
+    QString cause;
+    if (!ReplaceWholeFile(target, hive.Bytes(), mode, &cause)) {
+        *why = QStringLiteral("%1 に書き込めません: %2").arg(nativeHivePath(), cause);
         return false;
     }
     // The rename is only durable once the folder's entry is on disk too.
@@ -116,15 +152,30 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) noexcept
         failure_.clear();
         if (!path || RootKey != HKEY_LOCAL_MACHINE)
             return false;
-        std::optional<RegistryHive> hive = loadHive(&failure_);
-        if (!hive)
+        if (canCreate && !QDir().mkpath(QFileInfo(lockPath()).absolutePath())) {
+            failure_ = QStringLiteral("フォルダ %1 を作成できません")
+                           .arg(QDir::toNativeSeparators(QFileInfo(lockPath()).absolutePath()));
             return false;
+        }
+        QString why;
+        bool busy = false;
+        locked_ = holdHiveLock(&why, &busy);
+        // Held by another program: nothing is read meanwhile either. Where the lock file cannot
+        // be made the hive can still be read, never written (WriteInteger asks again).
+        if (!locked_ && (canCreate || busy)) {
+            failure_ = why;
+            return false;
+        }
+        std::optional<RegistryHive> hive = loadHive(&failure_);
+        if (!hive) {
+            CloseKey();
+            return false;
+        }
         if (!hive->HasKey(*path)) {
-            if (!canCreate)
+            if (!canCreate || (hive->AddKey(*path), !saveHive(*hive, &failure_))) {
+                CloseKey();
                 return false;
-            hive->AddKey(*path);
-            if (!saveHive(*hive, &failure_))
-                return false;
+            }
         }
         open_ = true;
         path_ = *path;
@@ -156,6 +207,8 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
     if (!open_)
         throw valueError("書き込めません", name, notOpen(failure_));
     QString why;
+    if (!locked_ && !(locked_ = holdHiveLock(&why)))
+        throw valueError("書き込めません", name, why);
     std::optional<RegistryHive> hive = loadHive(&why);
     if (!hive)
         throw valueError("書き込めません", name, why);
@@ -166,6 +219,9 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
 
 void TRegistry::CloseKey() noexcept
 {
+    if (locked_)
+        releaseHiveLock();
+    locked_ = false;
     open_ = false;
     path_.clear();
 }

@@ -3,6 +3,7 @@
 #include "platform/backup_file.h"
 #include "platform/directory_sync.h"
 #include "platform/file_stream.h"
+#include "platform/system_error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -270,7 +271,7 @@ QString SaveGuard::WriteBackup(std::span<const std::uint8_t> image) const
             throw failure(QStringLiteral("バックアップの名前が空いていません（%1）").arg(native(name)));
     }
     if (!SyncDirectory(QFileInfo(name).absolutePath()))
-        throw failure(
-            QStringLiteral("バックアップ %1 のフォルダをディスクに書き込めません").arg(native(name)));
+        throw failure(QStringLiteral("バックアップ %1 のフォルダをディスクに書き込めません（%2）")
+                          .arg(native(name), SystemErrorText(LastSystemError())));
     return name;
 }

@@ -12,11 +12,11 @@ PairSearch BestPairSearch();
 // Whether this processor can run it.
 bool PairSearchRuns(PairSearch search);
 
-// Images up to this size are searched by the widest way, larger ones by SSE2 at most: in the
-// caches AVX2 is faster on every processor measured, from memory SSE2 is on some and within a
-// few percent on the others (its unaligned loads split a cache line a quarter of the time, not
-// half).
-constexpr std::int64_t PairSearchCachedSize = std::int64_t(4) << 20;
+// Images up to this size are searched by the widest way, larger ones by SSE2 at most: the size
+// of the processor's largest cache (asked of the processor once; 4 MiB where it does not say).
+// An image just read that fits it is scanned from the cache, where AVX2 is faster on every
+// processor measured; from memory SSE2 is faster on some and even with AVX2 on the others.
+std::int64_t PairSearchCachedSize();
 // The way a scan of an image of `size` bytes takes on this processor.
 PairSearch PairSearchFor(std::int64_t size);
 

@@ -3,8 +3,9 @@
 //
 //   FAULT_PATH     an absolute path; ending in '*', every path that begins with the rest
 //   FAULT_OP       read, write, fsync (fsync and fdatasync), create (open with O_CREAT or
-//                  O_TMPFILE), rename (rename, renameat, renameat2; either name) or link (link,
-//                  linkat; either name)
+//                  O_TMPFILE), rename (rename, renameat, renameat2; either name), renameat2
+//                  (that one alone) or link (link, linkat; either name); several separated by
+//                  commas
 //   FAULT_AFTER    bytes of read or write that still succeed (default 0); the call that crosses
 //                  the mark transfers up to it
 //   FAULT_DO       what happens at the mark:
@@ -14,7 +15,7 @@
 //                  eintr  the next call fails with EINTR, later ones succeed
 //                  run    FAULT_COMMAND runs (sh -c, without the shim), once; then all succeed
 //                         (a create runs it once the file exists)
-//   FAULT_ERRNO    EIO (default), ENOSPC, EACCES, EINVAL or EPERM
+//   FAULT_ERRNO    EIO (default), ENOSPC, EACCES, EINVAL, EPERM or ENOTSUP
 //   FAULT_KILL     1: the same as FAULT_DO=kill
 //   FAULT_COMMAND  for FAULT_DO=run
 #include <cerrno>
@@ -61,9 +62,11 @@ bool fdMatches(int fd)
     return matches(std::string(target, std::size_t(n)));
 }
 
+// FAULT_OP may name several, separated by commas.
 bool faulting(const char* op)
 {
-    return std::strcmp(env("FAULT_OP"), op) == 0;
+    const std::string ops = std::string(",") + env("FAULT_OP") + ",";
+    return ops.find(std::string(",") + op + ",") != std::string::npos;
 }
 
 int faultErrno()
@@ -73,6 +76,7 @@ int faultErrno()
         : name == "EACCES"  ? EACCES
         : name == "EINVAL"  ? EINVAL
         : name == "EPERM"   ? EPERM
+        : name == "ENOTSUP" ? ENOTSUP
                             : EIO;
 }
 
@@ -299,7 +303,9 @@ int renameat(int fromDir, const char* from, int toDir, const char* to)
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
     static auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    return upsetNames("rename", from, to) ? -1 : real(fromDir, from, toDir, to, flags);
+    return upsetNames("rename", from, to) || upsetNames("renameat2", from, to)
+        ? -1
+        : real(fromDir, from, toDir, to, flags);
 }
 
 int link(const char* from, const char* to)

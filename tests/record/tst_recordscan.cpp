@@ -511,18 +511,22 @@ void tst_RecordScan::chosenWay_data()
     QTest::addColumn<qint64>("size");
     QTest::newRow("empty") << qint64(0);
     QTest::newRow("a save of 327 KB") << qint64(327'000);
-    QTest::newRow("at the cached size") << qint64(PairSearchCachedSize);
-    QTest::newRow("one byte above it") << qint64(PairSearchCachedSize + 1);
+    QTest::newRow("at the cached size") << qint64(PairSearchCachedSize());
+    QTest::newRow("one byte above it") << qint64(PairSearchCachedSize() + 1);
+    QTest::newRow("a 20 MiB image") << qint64(20 << 20);
     QTest::newRow("the largest image") << qint64(SaveImage::MaxSize);
 }
 
 void tst_RecordScan::chosenWay()
 {
     QFETCH(qint64, size);
+    // Some cache of a processor of these years lies between 256 KiB and 1 GiB.
+    QVERIFY2(PairSearchCachedSize() >= (256 << 10) && PairSearchCachedSize() <= (qint64(1) << 30),
+        qPrintable(QString::number(PairSearchCachedSize())));
     const PairSearch chosen = PairSearchFor(size);
     QVERIFY2(PairSearchRuns(chosen), searchName(chosen));
     const PairSearch best = BestPairSearch();
-    const PairSearch expected = size > PairSearchCachedSize ? std::min(best, PairSearch::Sse2) : best;
+    const PairSearch expected = size > PairSearchCachedSize() ? std::min(best, PairSearch::Sse2) : best;
     QCOMPARE(searchName(chosen), searchName(expected));
 }
 

@@ -9,11 +9,12 @@ check_words() {
     case $system in
     windows)
         # Linux folders and commands, the Proton places, the menu's English items in Japanese.
-        banned=(Proton compatdata '~/' .config XDG Wine 'cp ' 標準エラー ファイルマネージャ '「ファイル」→「開く」')
+        banned=(Proton compatdata '~/' .config XDG Wine 'cp ' 標準エラー ファイルマネージャ 隠しファイル 所有者とグループ
+            '「ファイル」→「開く」')
         wanted=('File(F)' 'Open(O)' .bak エクスプローラー 'HKEY_LOCAL_MACHINE\SOFTWARE\TALQEN\VELDANOX')
         ;;
     linux)
-        banned=(エクスプローラー 'copy /y' 'コマンド プロンプト' 'SOFTWARE\TALQEN' 管理者権限)
+        banned=(エクスプローラー 'copy /' 'コマンド プロンプト' 'SOFTWARE\TALQEN' 管理者権限)
         wanted=('File(F)' 'Open(O)' .bak 'cp ' Proton HKEY_LOCAL_MACHINE.reg)
         ;;
     esac

@@ -1,5 +1,6 @@
 // The Windows side of the platform layer against the real system: registry, named mutex,
-// share-exclusive file stream, code page 932, the executable's path and the open dialog's places.
+// share-exclusive file stream, the save guard's backup and write-back, code page 932, the
+// executable's path and the open dialog's places.
 // clang-format off
 // Before <windows.h>, whose macros would otherwise rename its message box flags and MessageBox.
 #include "platform/application.h"
@@ -12,14 +13,17 @@
 #include "platform/instance_guard.h"
 #include "platform/open_dialog.h"
 #include "platform/registry.h"
+#include "platform/save_guard.h"
 #include "platform/save_places.h"
 #include "platform/system_error.h"
 #include "platform/translation.h"
 #include "platform/win/win_text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +65,9 @@ private slots:
     void fileStreamSetSize();
     void fileStreamOpenErrors_data();
     void fileStreamOpenErrors();
+    void backupNeverReplacesAndLeavesNoTemporary();
+    void backupOfALongName_data();
+    void backupOfALongName();
     void exeNameHasTheDriveLetter();
     void systemErrorsInJapanese_data();
     void systemErrorsInJapanese();
@@ -315,6 +322,101 @@ void tst_WinPlatform::fileStreamOpenErrors()
     QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(dir.filePath(name)));
 }
 
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+bool put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// The backup takes the next free name without replacing the taken one, a temporary that a killed
+// run left is removed and one still held open is not, and the write-back is read back whole.
+void tst_WinPlatform::backupNeverReplacesAndLeavesNoTemporary()
+{
+    QTemporaryDir dir;
+    const QString save = dir.filePath(u"data1.dat"_s);
+    QByteArray bytes(70000, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i % 251);
+    QVERIFY(put(save, bytes));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int second = 0; second < 10; ++second) {
+        taken << save + u'.' + now.addSecs(second).toString(u"yyyyMMdd-HHmmss"_s) + u".bak"_s;
+        QVERIFY(put(taken.last(), "earlier"));
+    }
+    const QString leftover = dir.filePath(u".data1.dat.20200101-000000.tmp"_s);
+    const QString held = dir.filePath(u".data1.dat.20200101-000001.tmp"_s);
+    QVERIFY(put(leftover, "partial"));
+    QVERIFY(put(held, "partial"));
+    const HANDLE holder = CreateFileW(wide(QDir::toNativeSeparators(held)).c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    QVERIFY(holder != INVALID_HANDLE_VALUE);
+
+    QByteArray edited = bytes;
+    edited[40] = char(0x58);
+    QString backup;
+    {
+        TFileStream stream(save);
+        QByteArray read(bytes.size(), '\0');
+        QCOMPARE(stream.Read(read.data(), read.size()), bytes.size());
+        SaveGuard guard(save, stream);
+        guard.KeepOriginal(
+            { reinterpret_cast<const std::uint8_t*>(read.constData()), std::size_t(read.size()) }, 40, 1);
+        read[40] = char(0x58);
+        backup = QDir::fromNativeSeparators(guard.WriteBack(
+            stream, { reinterpret_cast<const std::uint8_t*>(read.constData()), std::size_t(read.size()) }));
+    }
+    CloseHandle(holder);
+    QVERIFY2(backup.endsWith(u"-2.bak"_s), qPrintable(backup));
+    QCOMPARE(contents(backup), bytes);
+    QCOMPARE(contents(save), edited);
+    for (const QString& name : taken)
+        QCOMPARE(contents(name), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList({ u".*.tmp"_s }, QDir::Files | QDir::Hidden),
+        QStringList { u".data1.dat.20200101-000001.tmp"_s });
+}
+
+void tst_WinPlatform::backupOfALongName_data()
+{
+    QTest::addColumn<QString>("tail"); // the save's name, after filler up to the whole path's limit
+    QTest::newRow("ASCII") << u"d.dat"_s;
+    QTest::newRow("surrogate pairs at the cut")
+        << QString::fromUcs4(std::u32string(12, U'\U0001F3AE').c_str()) + u".dat"_s;
+}
+
+// A save whose path is as long as Windows lets a path be still gets a backup: the start of its
+// name, whole characters only, the stamp and ".bak", within MAX_PATH.
+void tst_WinPlatform::backupOfALongName()
+{
+    QFETCH(QString, tail);
+    QTemporaryDir dir;
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    const QString name = QString(MAX_PATH - 1 - int(folder.size()) - 1 - int(tail.size()), u'd') + tail;
+    const QString save = dir.filePath(name);
+    QCOMPARE(QDir::toNativeSeparators(save).size(), MAX_PATH - 1);
+    QVERIFY(put(save, "save bytes"));
+    TFileStream stream(save);
+    SaveGuard guard(save, stream);
+    const QByteArray bytes = "save bytes";
+    const QString backup = guard.WriteBackup(
+        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) });
+    QVERIFY2(backup.size() < MAX_PATH, qPrintable(backup));
+    QCOMPARE(contents(backup), bytes);
+    const QString start = QFileInfo(backup).fileName().chopped(20);
+    QVERIFY2(
+        name.startsWith(start) && !start.isEmpty() && !start.back().isHighSurrogate(), qPrintable(backup));
+}
+
 void tst_WinPlatform::exeNameHasTheDriveLetter()
 {
     TApplication application;
@@ -376,7 +478,7 @@ void tst_WinPlatform::errorBoxCarriesTheCause()
     {
         TForm8 form;
         form.show();
-        form.OpenDialog1.FileName = path;
+        form.OpenDialog1.FileName = QDir::toNativeSeparators(path); // as the dialog gives it
         form.MaskEdit1->SetText(u"100"_s);
         form.MaskEdit2->SetText(u"300"_s);
         form.Button1->click();

@@ -31,19 +31,11 @@ timeout 120 "$WINE" wineboot -i >"$X_WORK/wineboot.log" 2>&1 || fail "wineboot -
 timeout 120 wineserver -w || fail "the prefix was not ready in time"
 # One wineserver for the whole run, so that each start finds it warm.
 wineserver -p
-cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-# The two Japanese Windows fonts, by both their names, are Debian's IPA fonts.
-{
-    printf '\xff\xfe'
-    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
-        '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-        '"ＭＳ Ｐゴシック"="IPAPGothic"' '"ＭＳ ゴシック"="IPAGothic"' \
-        '"MS PGothic"="IPAPGothic"' '"MS Gothic"="IPAGothic"' '"MS UI Gothic"="IPAPGothic"' '' | iconv -f UTF-8 -t UTF-16LE
-} >"$X_WORK/fonts.reg"
-timeout 60 "$WINE" regedit /S "$(winepath -w "$X_WORK/fonts.reg")" || fail "the font replacements were not imported"
 
 reg_query() { timeout 60 "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
-reg_query 'HKCU\Software\Wine\Fonts\Replacements' | grep -q 'IPAPGothic' || fail "no font replacements in the prefix"
+# As a player's Wine has it: no Windows fonts and no font replacements, only the system's fonts
+# (Debian's IPA fonts); the program finds a Japanese one itself (tst_fonts checks every caption).
+! reg_query 'HKCU\Software\Wine\Fonts\Replacements' | grep -q . || fail "the fresh prefix has font replacements"
 
 # --- The test suites, on Wine's own display driver, each with the registry keys cleared -----------
 log "the Qt Test suites of the Windows build"

@@ -1,10 +1,11 @@
 #include "platform/backup_file.h"
 
+#include "platform/system_error.h"
+
 #include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,8 +20,7 @@ QByteArray path(const QString& name)
 
 [[noreturn]] void raise(const QString& what, int error)
 {
-    throw EBackupError(
-        QStringLiteral("%1（%2）").arg(what, QString::fromLocal8Bit(std::strerror(error))).toStdString());
+    throw EBackupError(QStringLiteral("%1（%2）").arg(what, SystemErrorText(error)).toStdString());
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)

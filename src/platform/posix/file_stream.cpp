@@ -125,7 +125,7 @@ void TFileStream::SetSize(std::int64_t size)
 {
     if (::ftruncate(fd_, off_t(size)) != 0)
         throw EWriteError(QStringLiteral("ファイルの大きさを変えられません (%1)")
-                              .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                              .arg(SystemErrorText(errno))
                               .toStdString());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/backup_file.h"
 
+#include "platform/system_error.h"
 #include "platform/win/win_text.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ std::wstring wide(const QString& name)
 
 [[noreturn]] void raise(const QString& what, DWORD error)
 {
-    throw EBackupError(QStringLiteral("%1（%2）").arg(what, SystemErrorText(error)).toStdString());
+    throw EBackupError(QStringLiteral("%1（%2）").arg(what, SystemErrorText(int(error))).toStdString());
 }
 
 bool taken(DWORD error)

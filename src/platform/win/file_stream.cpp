@@ -12,7 +12,9 @@ namespace {
 
 std::string reason(const QString& fileName, const QString& what)
 {
-    return QStringLiteral("ファイル %1 を開けません (%2)").arg(fileName, what).toStdString();
+    return QStringLiteral("ファイル %1 を開けません (%2)")
+        .arg(QDir::toNativeSeparators(fileName), what)
+        .toStdString();
 }
 
 } // namespace
@@ -125,7 +127,7 @@ void TFileStream::SetSize(std::int64_t size)
     SetFilePointerEx(handle_, current, nullptr, FILE_BEGIN);
     if (!done)
         throw EWriteError(QStringLiteral("ファイルの大きさを変えられません (%1)")
-                              .arg(SystemErrorText(error))
+                              .arg(SystemErrorText(int(error)))
                               .toStdString());
 }
 

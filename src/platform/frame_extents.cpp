@@ -1,0 +1,140 @@
+#include "platform/frame_extents.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#if QT_CONFIG(xcb)
+#    include <cstdlib>
+#    include <cstring>
+#    include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// A frame edge of n device pixels covers ceil(n / ratio) whole pixels of the window's own, so the
+// outer rectangle in those pixels holds the whole frame and reads back the same after a restore.
+int logical(std::uint32_t device, qreal ratio)
+{
+    return int(std::ceil(qreal(device) / ratio - 1e-9));
+}
+
+#if QT_CONFIG(xcb)
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
+        return nullptr;
+    return x11->connection();
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, uint16_t(strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return found;
+}
+
+// The 32-bit items of a property, or nothing when it is absent or of another type.
+std::optional<std::vector<std::uint32_t>> property(
+    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, false, window, name, type, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    std::optional<std::vector<std::uint32_t>> items;
+    if (reply && reply->type == type && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        items.emplace(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return items;
+}
+
+std::optional<QMargins> x11Frame(xcb_connection_t* connection, const QWidget& window)
+{
+    const auto extents = property(connection, xcb_window_t(window.internalWinId()),
+        atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (!extents || extents->size() != 4)
+        return std::nullopt;
+    // left, right, top, bottom
+    const qreal ratio = window.windowHandle() ? window.windowHandle()->devicePixelRatio() : 1.0;
+    const auto& e = *extents;
+    return QMargins(logical(e[0], ratio), logical(e[2], ratio), logical(e[1], ratio), logical(e[3], ratio));
+}
+
+bool managerAnswersRequests(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request)
+{
+    const auto supported = property(connection, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    return supported && std::find(supported->begin(), supported->end(), request) != supported->end();
+}
+#endif
+
+} // namespace
+
+std::optional<QMargins> ReportedFrame(const QWidget& window)
+{
+    if (!window.internalWinId())
+        return std::nullopt;
+#if QT_CONFIG(xcb)
+    if (xcb_connection_t* connection = x11Connection())
+        return x11Frame(connection, window);
+#endif
+    const QWindow* handle = window.windowHandle();
+    if (!handle)
+        return std::nullopt;
+    const QMargins margins = handle->frameMargins();
+    // No frame yet (a Wayland window draws its own once it is shown); never one that is less.
+    if (margins.isNull() || margins.left() < 0 || margins.top() < 0 || margins.right() < 0
+        || margins.bottom() < 0)
+        return std::nullopt;
+    return margins;
+}
+
+bool QtKnowsFrames()
+{
+    return QGuiApplication::platformName() != QLatin1String("xcb");
+}
+
+std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds bound)
+{
+    window.winId();
+    if (const auto known = ReportedFrame(window))
+        return known;
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!managerAnswersRequests(connection, root, request))
+        return std::nullopt;
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.internalWinId());
+    message.type = request;
+    xcb_send_event(connection, false, root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    // The answer is a property on our window; a busy manager may take a while to set it.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (const auto answered = x11Frame(connection, window))
+            return answered;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+#else
+    Q_UNUSED(bound);
+    return std::nullopt;
+#endif
+}

@@ -1,0 +1,49 @@
+#include "platform/posix/file_lock.h"
+
+#include "platform/system_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+int TakeFileLock(const QString& path, std::chrono::milliseconds wait, QString* why, bool* busy)
+{
+    if (busy)
+        *busy = false;
+    // Read-only is enough for flock, and lets a user lock a file that root once made.
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        *why = QStringLiteral("%1 を開けません: %2")
+                   .arg(QDir::toNativeSeparators(path), SystemErrorText(errno));
+        return -1;
+    }
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        const int error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= end) {
+            ::close(fd);
+            if (busy)
+                *busy = error == EWOULDBLOCK;
+            *why = error == EWOULDBLOCK ? QStringLiteral("%1 を他のプログラムが %2 秒を超えて使用中です")
+                                              .arg(QDir::toNativeSeparators(path))
+                                              .arg(double(wait.count()) / 1000)
+                                        : QStringLiteral("%1 をロックできません: %2")
+                                              .arg(QDir::toNativeSeparators(path), SystemErrorText(error));
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void ReleaseFileLock(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}

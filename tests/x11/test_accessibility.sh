@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# What a screen reader reads of each window, through AT-SPI as Orca reads it (tests/x11/atspi_tree.py
+# on a private session bus): the main window, the edit dialog with its buttons in the keyboard
+# order and each number field's valid values, the named progress bar behind it, the About box's
+# credits, and the help window as a window of its own that Escape closes.
+# Usage: test_accessibility.sh path/to/veldanox-edit
+source "$(dirname "$0")/lib.sh"
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+command -v dbus-daemon >/dev/null && [ -e /usr/libexec/at-spi-bus-launcher ] \
+    || { echo "FATAL: dbus-daemon or at-spi2-core is missing; install them with scripts/setup test" >&2; exit 1; }
+# Debian's python3-pyatspi: the first Python that has it.
+PYTHON=
+for candidate in python3 /usr/bin/python3; do
+    if command -v "$candidate" >/dev/null && "$candidate" -c 'import pyatspi' 2>/dev/null; then
+        PYTHON=$candidate
+        break
+    fi
+done
+[ -n "$PYTHON" ] || { echo "FATAL: no Python with pyatspi; install python3-pyatspi with scripts/setup test" >&2; exit 1; }
+x_setup "$1"
+
+# A session bus of the test's own, started after x_setup so the accessibility bus it starts
+# keeps to the test's home and runtime folders.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$X_WORK/bus.address" 4>"$X_WORK/bus.pid"
+X_PIDS+=("$(cat "$X_WORK/bus.pid")")
+export DBUS_SESSION_BUS_ADDRESS=$(cat "$X_WORK/bus.address")
+# The accessibility bus and its registry up before the program asks for them.
+"$PYTHON" "$(dirname "$0")/atspi_tree.py" 1 >/dev/null 2>&1 || true
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# The lines of the tree of window $2 of pid $1 (depth, role, name, description), once it is there.
+tree() {
+    local out deadline=$((SECONDS + X_TIMEOUT))
+    until out=$("$PYTHON" "$(dirname "$0")/atspi_tree.py" "$1" "$2" 2>>"$X_WORK/atspi.log") && [ -n "$out" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "AT-SPI shows no window \"$2\""
+        sleep 0.3
+    done
+    printf '%s\n' "$out" | cut -f2- >"$X_WORK/tree-$3.txt"
+}
+# Fails unless the tree $1 holds the line "role<TAB>name<TAB>description".
+expect() {
+    grep -qxF "$(printf '%s\t%s\t%s' "$2" "$3" "${4:-}")" "$X_WORK/tree-$1.txt" \
+        || soft_fail "$1: no $2 \"$3\" \"${4:-}\" in $X_WORK/tree-$1.txt"
+}
+
+SAVE="$X_WORK/data1.dat"
+cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
+x_start_app app
+main=$(x_window "$app" '検索画面')
+
+log "the main window"
+tree "$app" '検索画面' main
+expect main frame 検索画面
+expect main 'push button' 検索開始
+expect main 'push button' 終了
+expect main text 現在のＨＰ
+expect main text 最大ＨＰ
+
+log "the help window: a frame, closed by Escape"
+x_key "$main" F1
+help=$(x_window "$app" 'veldanox-edit ヘルプ')
+tree "$app" 'veldanox-edit ヘルプ' help
+[ "$(head -n 1 "$X_WORK/tree-help.txt" | cut -f1)" = frame ] || soft_fail "the help window reads as $(head -n 1 "$X_WORK/tree-help.txt")"
+x_key "$help" Escape
+sleep 1
+if [ "$(x_count "$app" 'veldanox-edit ヘルプ')" != 0 ]; then
+    soft_fail "Escape left the help window open"
+    x_key "$help" alt+F4
+fi
+x_window_gone "$app" 'veldanox-edit ヘルプ'
+
+log "the edit dialog and the progress window behind it"
+x_key "$main" ctrl+o
+dialog=$(x_window "$app" '(Open|開く)')
+x_type "$dialog" "$SAVE"
+x_key "$dialog" Return
+x_window_gone "$app" '(Open|開く)'
+main_click "$main" 96 43 # MaskEdit1
+type_field "$main" 120
+main_click "$main" 184 43 # MaskEdit2
+type_field "$main" 150
+main_click "$main" 121 87 # 検索開始
+edit=$(x_window "$app" 'ヴェルダ・ノクス')
+tree "$app" 'ヴェルダ・ノクス' edit
+expect edit dialog ヴェルダ・ノクス
+buttons=$(grep -P '^push button\t' "$X_WORK/tree-edit.txt" | cut -f2 | paste -sd,)
+[ "$buttons" = 変更,スキップ,書き換え中止 ] || soft_fail "the buttons read $buttons, not in the keyboard order 変更,スキップ,書き換え中止"
+expect edit text 現在のＨＰ '有効値は（0～999）です。'
+expect edit text 最大ＨＰ '有効値は（0～999）です。'
+expect edit text ＢＥＡＭ '有効値は（0～99）です。'
+for name in ＩＭＰＡＣＴ ＥＸＰＬＯＤＥ Ｓ．Ｃ．Ｄ; do
+    expect edit text "$name" '有効値は（0～999）です。'
+done
+expect edit text ＭＯＶＥ '有効値は（0～16）です。'
+tree "$app" 'データ検索中...' progress
+expect progress 'progress bar' データ検索中
+x_click "$edit" 286 138 # 書き換え中止
+outcome=$(x_window "$app" 'ファイル書き換え処理')
+x_key "$outcome" Return
+x_window_gone "$app" 'ファイル書き換え処理'
+cmp -s "$SAVE" "$SOURCE_DIR/samples/data1.dat" || fail "the aborted run changed the save"
+
+log "the About box reads its credits"
+x_activate "$main"
+x_key "$main" alt
+xdotool key --delay 150 Right Right Return
+about=$(x_window "$app" 'About\.\.\.')
+tree "$app" 'About...' about
+expect about dialog About...
+expect about 'push button' OK
+credits=$(grep -P '^image\t\t.' "$X_WORK/tree-about.txt" | cut -f3)
+[[ "$credits" == 'ヴェルダ・ノクス\n改造プログラム\nVersion 1.00\n'*'All rights reserved.' ]] \
+    || soft_fail "the credits view reads '$credits'"
+x_click "$about" 170 280 # OK
+x_window_gone "$app" 'About\.\.\.'
+kill "$app"
+if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi
