@@ -93,7 +93,7 @@ log "a guard held by another program refuses the start too"
 command -v flock >/dev/null || fail "flock (util-linux) is missing"
 # The guard of the instance killed just before may take a moment to be let go by the system.
 x_until "the killed instance's guard to be free" flock -n "$XDG_RUNTIME_DIR/AppMutex" true
-flock -n --no-fork "$XDG_RUNTIME_DIR/AppMutex" sleep 60 &
+flock -w 60 --no-fork "$XDG_RUNTIME_DIR/AppMutex" sleep 60 &
 holder=$!
 X_PIDS+=("$holder")
 x_until "the other program's lock" sh -c "! flock -n '$XDG_RUNTIME_DIR/AppMutex' true"

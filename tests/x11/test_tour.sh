@@ -251,7 +251,8 @@ x_wait_exit "$again" code
 [ "$code" = 0 ] || fail "closing by the frame ended the program with $code"
 
 log "the whole tour left one settings file: the hive (Qt's dialog wrote no QtProject.conf)"
-settings=$(cd "$XDG_CONFIG_HOME" && find . -type f | sort)
+# Beside it only the empty file that the stores lock, which holds nothing.
+settings=$(cd "$XDG_CONFIG_HOME" && find . -type f ! \( -name HKEY_LOCAL_MACHINE.reg.lock -empty \) | sort)
 [ "$settings" = ./veldanox-edit/HKEY_LOCAL_MACHINE.reg ] || fail "settings files after the tour: $(echo $settings)"
 
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi
