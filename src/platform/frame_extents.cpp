@@ -59,8 +59,10 @@ std::optional<std::vector<std::uint32_t>> property(
 
 std::optional<QMargins> x11Frame(xcb_connection_t* connection, const QWidget& window)
 {
-    const auto extents = property(connection, xcb_window_t(window.internalWinId()),
-        atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    // Asked once per process: the wait for a busy manager's answer reads this property often.
+    static const xcb_atom_t frameExtents = atom(connection, "_NET_FRAME_EXTENTS");
+    const auto extents
+        = property(connection, xcb_window_t(window.internalWinId()), frameExtents, XCB_ATOM_CARDINAL);
     if (!extents || extents->size() != 4)
         return std::nullopt;
     // left, right, top, bottom
@@ -71,7 +73,8 @@ std::optional<QMargins> x11Frame(xcb_connection_t* connection, const QWidget& wi
 
 bool managerAnswersRequests(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request)
 {
-    const auto supported = property(connection, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    static const xcb_atom_t supportedAtom = atom(connection, "_NET_SUPPORTED");
+    const auto supported = property(connection, root, supportedAtom, XCB_ATOM_ATOM);
     return supported && std::find(supported->begin(), supported->end(), request) != supported->end();
 }
 #endif
@@ -112,7 +115,7 @@ std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds
     if (!connection)
         return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    static const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     if (!managerAnswersRequests(connection, root, request))
         return std::nullopt;
     xcb_client_message_event_t message {};
