@@ -75,7 +75,9 @@ void Scan(benchmark::State& state, int mib, PairSearch search)
         hooks.candidate = [&](std::int32_t) { ++candidates; };
         hooks.poll = [&](std::int32_t offset) {
             ++polls;
-            return pacer.Next(offset);
+            const std::int32_t budget = pacer.Next(offset);
+            pacer.Polled();
+            return budget;
         };
         hooks.progress = [&](int percent) {
             ++percentages;

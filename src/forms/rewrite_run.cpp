@@ -75,10 +75,12 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
         painter.Painted();
     };
     hooks.poll = [&](std::int32_t offset) {
+        const std::int32_t budget = pacer.Next(offset);
         if (hold.Poll())
             flags.aborted = true;
         painter.Pace();
-        return pacer.Next(offset);
+        pacer.Polled();
+        return budget;
     };
     hooks.progress = [&](int percent) { painter.Show(percent); };
     hooks.progressOnChange = true;

@@ -24,8 +24,10 @@ std::int32_t PollPacer::Next(std::int32_t offset)
 {
     // A poll before the budget ran out (a candidate's) keeps the plan: what is left of the
     // budget, and no clock read, which would cost more than the offsets it covers.
-    if (lastOffset_ >= 0 && offset < lastOffset_ && offset >= lastOffset_ - budget_)
+    if (lastOffset_ >= 0 && offset < lastOffset_ && offset >= lastOffset_ - budget_) {
+        measured_ = false;
         return static_cast<std::int32_t>(budget_ - (lastOffset_ - offset));
+    }
     const Clock::time_point now = Clock::now();
     if (lastOffset_ < 0 || offset >= lastOffset_) {
         budget_ = std::min(budget_ ? budget_ : firstBudget, firstBudget);
@@ -40,5 +42,14 @@ std::int32_t PollPacer::Next(std::int32_t offset)
     }
     last_ = now;
     lastOffset_ = offset;
+    measured_ = true;
     return static_cast<std::int32_t>(budget_);
+}
+
+void PollPacer::Polled()
+{
+    // After a poll inside the plan the plan's own start still counts.
+    if (measured_)
+        last_ = Clock::now();
+    measured_ = false;
 }

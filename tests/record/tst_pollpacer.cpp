@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 class tst_PollPacer : public QObject {
     Q_OBJECT
 
@@ -9,6 +11,7 @@ private slots:
     void secondPoll_data();
     void secondPoll();
     void restartForgetsTheSpeed();
+    void slowPollsKeepTheBudget();
 };
 
 namespace {
@@ -56,6 +59,22 @@ void tst_PollPacer::restartForgetsTheSpeed()
     pacer.Restart();
     // Even a poll that would fall inside the old budget measures afresh.
     QCOMPARE(pacer.Next(start - firstBudget - 2), firstBudget);
+}
+
+void tst_PollPacer::slowPollsKeepTheBudget()
+{
+    // A busy window system: each poll's own work takes ten times the interval, and the scanning
+    // between polls next to nothing. Counted as scanning time, the budget would fall to 1.
+    PollPacer pacer(std::chrono::milliseconds(2));
+    std::int32_t offset = 2'000'000'000;
+    std::int32_t budget = 0;
+    for (int poll = 0; poll < 8; ++poll) {
+        budget = pacer.Next(offset);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pacer.Polled();
+        offset -= budget + 1;
+    }
+    QVERIFY2(budget >= firstBudget, qPrintable(QString::number(budget)));
 }
 
 QTEST_APPLESS_MAIN(tst_PollPacer)
