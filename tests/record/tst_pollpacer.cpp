@@ -1,7 +1,6 @@
 #include "record/poll_pacer.h"
 
 #include <QTest>
-
 #include <thread>
 
 class tst_PollPacer : public QObject {
