@@ -12,11 +12,18 @@ for tool in cmake cpack dpkg-deb dpkg-buildflags lintian file readelf appstreamc
 done
 x_setup "$1"
 
-# Two builds in two folders, as two machines would make them.
+# Two builds in two folders, as two machines would make them; side by side, as their configure
+# and link steps use one core each. The cores are shared between them.
+jobs=$(( (${JOBS:-$("$SOURCE/scripts/jobs")} + 1) / 2 ))
+builders=()
 for side in a b; do
-    log "scripts/package, build $side"
-    JOBS=${JOBS:-3} "$SOURCE/scripts/package" "$X_WORK/deb-$side" >"$X_WORK/package-$side.log" 2>&1 \
-        || { tail -n 30 "$X_WORK/package-$side.log" >&2; fail "scripts/package failed"; }
+    log "scripts/package, build $side ($jobs jobs)"
+    JOBS=$jobs "$SOURCE/scripts/package" "$X_WORK/deb-$side" >"$X_WORK/package-$side.log" 2>&1 &
+    builders+=("$side:$!")
+done
+for builder in "${builders[@]}"; do
+    side=${builder%%:*}
+    wait "${builder#*:}" || { tail -n 30 "$X_WORK/package-$side.log" >&2; fail "scripts/package failed (build $side)"; }
 done
 debs=("$X_WORK"/deb-a/*.deb)
 [ ${#debs[@]} = 1 ] && [ -s "${debs[0]}" ] || fail "scripts/package wrote no single .deb: ${debs[*]}"
