@@ -185,7 +185,13 @@ void tst_Unit6::userCannotCloseIt()
 
 void tst_Unit6::minimisedComesBack()
 {
-    TfrmProgress1 window(owner);
+    // An owner of its own: a window manager may minimise the owner along with the window (openbox
+    // does), and the windows of the functions after this one must not open over a minimised owner.
+    QWidget ownOwner;
+    ownOwner.setGeometry(10, 10, 300, 200);
+    ownOwner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ownOwner));
+    TfrmProgress1 window(&ownOwner);
     showAsTheRun(window);
     window.showMinimized();
     QVERIFY(window.windowState() & Qt::WindowMinimized);
@@ -193,8 +199,12 @@ void tst_Unit6::minimisedComesBack()
     // a busy machine the restore and the activation take longer than Qt Test's 5 s.
     QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), 30000);
     QVERIFY(window.isVisible());
+    // On the screen again, not only no longer minimised: Wine on a busy machine can lose a
+    // restore that comes while it is still minimising.
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
     QVERIFY(QTest::qWaitForWindowActive(&window, 30000));
-    QCOMPARE(QApplication::focusWidget(), window.btnCancel1);
+    // The focus arrives after the activation, in a message of its own.
+    QTRY_COMPARE(QApplication::focusWidget(), window.btnCancel1);
     window.Close();
 }
 
@@ -230,8 +240,14 @@ void tst_Unit6::centredAtEveryRun()
         auto window = std::make_unique<TfrmProgress1>(owner);
         showAsTheRun(*window);
         const QRect frame = window->frameGeometry();
-        QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1, qPrintable(QString::number(run)));
-        QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 1, qPrintable(QString::number(run)));
+        const QString where = QStringLiteral("run %1: frame %2,%3 %4x%5")
+                                  .arg(run)
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height());
+        QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1, qPrintable(where));
+        QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 1, qPrintable(where));
         QCOMPARE(window->geometry().size(), QSize(251, 118));
         // The user drags it away; the next run's window does not follow.
         window->move(5, 7);

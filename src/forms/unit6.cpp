@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
 
 TfrmProgress1* frmProgress1 = nullptr;
 
@@ -49,12 +51,28 @@ void TfrmProgress1::changeEvent(QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isVisible() && (windowState() & Qt::WindowMinimized)) {
-                    setWindowState(windowState() & ~Qt::WindowMinimized);
-                    activateWindow();
-                }
+                if (isVisible() && (windowState() & Qt::WindowMinimized))
+                    ComeBack(comeBackTries);
             },
             Qt::QueuedConnection);
+}
+
+void TfrmProgress1::ComeBack(int triesLeft)
+{
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    activateWindow();
+    // A restore that comes while the window system is still minimising can be lost (Wine on a
+    // busy machine): the window counts as restored but is not on the screen. Showing it anew
+    // maps it again.
+    if (triesLeft > 0)
+        QTimer::singleShot(comeBackWait, this, [this, triesLeft] {
+            if (!isVisible() || !windowHandle() || windowHandle()->isExposed())
+                return;
+            hide();
+            show();
+            ComeBack(triesLeft - 1);
+        });
 }
 
 void TfrmProgress1::closeEvent(QCloseEvent* event)

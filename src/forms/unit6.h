@@ -30,6 +30,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Restores a minimised window and activates it, again while it is not on the screen.
+    void ComeBack(int triesLeft);
+    static constexpr int comeBackTries = 20;
+    static constexpr int comeBackWait = 500; // ms
+
     void FormCreate();
     void FormDestroy();
 };
