@@ -69,8 +69,12 @@ void TfrmProgress1::ComeBack(int triesLeft)
         QTimer::singleShot(comeBackWait, this, [this, triesLeft] {
             if (!isVisible() || !windowHandle() || windowHandle()->isExposed())
                 return;
+            QWidget* focus = focusWidget();
             hide();
             show();
+            // Hiding took the focus away from 中止.
+            if (focus)
+                focus->setFocus();
             ComeBack(triesLeft - 1);
         });
 }
