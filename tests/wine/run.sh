@@ -3,6 +3,8 @@
 # program from the zip as a player meets it (Japanese window, second-start notice, a search on the
 # sample save, placement in the registry, the save locked against other Windows programs).
 # Usage: run.sh BUILD_DIR DIST_DIR   (what `make windows` left there)
+# WINE_SUITES="tst_unit6 tst_unit9" runs only those suites, WINE_REPEAT=N runs each N times, and
+# WINE_SUITES_ONLY=1 ends after the suites: to chase a suite that fails now and then.
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 # Wine starts ten times slower than a native program: every wait gets a generous bound.
 export X_TIMEOUT=${X_TIMEOUT:-60}
@@ -57,8 +59,17 @@ known=(
 )
 
 passed=0 failed=0 skipped=0 failed_suites=()
-for exe in "$BUILD"/tst_*.exe; do
+suite_exes=()
+for ((round = 0; round < ${WINE_REPEAT:-1}; ++round)); do
+    if [ -n "${WINE_SUITES:-}" ]; then
+        for name in $WINE_SUITES; do suite_exes+=("$BUILD/$name.exe"); done
+    else
+        suite_exes+=("$BUILD"/tst_*.exe)
+    fi
+done
+for exe in "${suite_exes[@]}"; do
     suite=$(basename "$exe" .exe)
+    [ -f "$exe" ] || fail "no suite $exe"
     functions=()
     skip_here=()
     for entry in "${known[@]}"; do
@@ -78,6 +89,7 @@ for exe in "$BUILD"/tst_*.exe; do
     fi
     timeout 60 "$WINE" reg delete 'HKLM\SOFTWARE\TALQEN' /f >/dev/null 2>&1 || true
     home="$X_WORK/suites/$suite"
+    [ "${WINE_REPEAT:-1}" = 1 ] || { mkdir -p "$X_WORK/suites"; home=$(mktemp -d "$X_WORK/suites/$suite.XXXX"); }
     mkdir -p "$home/config"
     result="$home/result.txt"
     # Qt Test's own output file: a console program's stdout does not reach a redirected Unix file.
@@ -101,6 +113,7 @@ for exe in "$BUILD"/tst_*.exe; do
 done
 log "suites: $passed passed, $failed failed, $skipped skipped"
 [ ${#failed_suites[@]} = 0 ] || fail "suites failed under Wine: ${failed_suites[*]}"
+[ -z "${WINE_SUITES_ONLY:-}" ] || exit 0
 
 # --- The program from the zip, with only the DLLs that the zip brings ----------------------------
 log "the program from $(basename "$ZIP")"
