@@ -155,7 +155,6 @@ MAIN='検索画面'
 EDIT='ヴェルダ・ノクス'
 OUTCOME='ファイル書き換え処理'
 NOTICE='veldanox-edit'
-OPEN='(Open|開く)'
 UNIT8='HKLM\SOFTWARE\TALQEN\VELDANOX\UNIT8'
 timeout 60 "$WINE" reg delete 'HKLM\SOFTWARE\TALQEN' /f >/dev/null 2>&1 || true
 
@@ -214,11 +213,7 @@ log "a search on the sample save: skip the flagship, change アルト's HP from 
 SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 cp "$SAVE" "$X_WORK/original.dat"
-x_key "$main" ctrl+o
-dialog=$(x_window "$app" "$OPEN")
-x_type "$dialog" "$(winepath -w "$SAVE")"
-x_key "$dialog" Return
-x_window_gone "$app" "$OPEN"
+x_open_file "$main" "$(winepath -w "$SAVE")"
 main_click "$main" 96 43
 type_field "$main" 120
 main_click "$main" 184 43
@@ -271,11 +266,7 @@ log "the save is the sample again, the edited one lies beside it; Restore placem
 log "a Linux program writes while the dialog is open (share modes bind Windows programs only): nothing is written"
 OTHER="$X_WORK/data2.dat"
 cp "$X_WORK/original.dat" "$OTHER"
-x_key "$main" ctrl+o
-dialog=$(x_window "$app" "$OPEN")
-x_type "$dialog" "$(winepath -w "$OTHER")"
-x_key "$dialog" Return
-x_window_gone "$app" "$OPEN"
+x_open_file "$main" "$(winepath -w "$OTHER")"
 main_click "$main" 121 87
 first=$(x_window "$app" "$EDIT")
 printf 'GAME' | dd of="$OTHER" bs=1 seek=100 conv=notrunc status=none

@@ -321,6 +321,17 @@ type_field() {
     xdotool type --delay 40 -- "$(printf '%-3s' "$2")"
 }
 
+# Ctrl+O in window $1 of the program $app, the path $2 typed into the open dialog, Return.
+# $3: the dialog's title, by default either language's.
+x_open_file() {
+    local dialog title=${3:-'(Open|開く)'}
+    x_key "$1" ctrl+o
+    dialog=$(x_window "$app" "$title")
+    x_type "$dialog" "$2"
+    x_key "$dialog" Return
+    x_window_gone "$app" "$title"
+}
+
 # Waits for a visible window of $1 titled $2 other than window $3.
 another_window() {
     local pid=$1 title=$2 old=$3 deadline=$((SECONDS + X_TIMEOUT)) id

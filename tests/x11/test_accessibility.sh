@@ -70,11 +70,7 @@ fi
 x_window_gone "$app" 'veldanox-edit ヘルプ'
 
 log "the edit dialog and the progress window behind it"
-x_key "$main" ctrl+o
-dialog=$(x_window "$app" '(Open|開く)')
-x_type "$dialog" "$SAVE"
-x_key "$dialog" Return
-x_window_gone "$app" '(Open|開く)'
+x_open_file "$main" "$SAVE"
 main_click "$main" 96 43 # MaskEdit1
 type_field "$main" 120
 main_click "$main" 184 43 # MaskEdit2

@@ -18,14 +18,6 @@ EDIT_SKIP=(286 90)   # Button3 スキップ: 236,75, 100 x 30
 SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 
-open_file() {
-    local dialog
-    x_key "$main" ctrl+o
-    dialog=$(x_window "$app" '(Open|開く)')
-    x_type "$dialog" "$1"
-    x_key "$dialog" Return
-    x_window_gone "$app" '(Open|開く)'
-}
 
 # Two clicks at $2,$3 of window $1, 150 ms apart: well inside the double-click
 # interval, and long enough for the next window to come up under the pointer.
@@ -46,7 +38,7 @@ stays_quiet() {
 
 x_start_app app
 main=$(x_window "$app" "$MAIN")
-open_file "$SAVE"
+x_open_file "$main" "$SAVE"
 main_click "$main" 96 43
 type_field "$main" 120
 main_click "$main" 184 43

@@ -135,11 +135,7 @@ SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 cp "$SAVE" "$X_WORK/original.dat"
 fresh_app
-x_key "$main" ctrl+o
-dialog=$(x_window "$app" "$OPEN")
-x_type "$dialog" "$SAVE"
-x_key "$dialog" Return
-x_window_gone "$app" "$OPEN"
+x_open_file "$main" "$SAVE"
 main_click "$main" "${MAIN_HP[@]}"
 x_type "$main" 120
 main_click "$main" "${MAIN_MAX_HP[@]}"

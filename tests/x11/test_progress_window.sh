@@ -24,16 +24,6 @@ MAIN_START=(121 87)
 PROGRESS_CANCEL=(125 100)
 EDIT_ABORT=(286 138)
 
-# The dialog keeps no title of its own: the platform's Japanese one shows in an English locale.
-open_file() {
-    local dialog
-    x_key "$main" ctrl+o
-    dialog=$(x_window "$app" '開く')
-    x_type "$dialog" "$1"
-    x_key "$dialog" Return
-    x_window_gone "$app" '開く'
-}
-
 # Starts a run on $1 and prints the progress window's id once it is on the screen.
 start_run() {
     main_click "$main" "${MAIN_START[@]}"
@@ -68,7 +58,9 @@ main=$(x_window "$app" "$MAIN")
 BIG="$X_WORK/data2.dat"
 truncate -s 16M "$BIG"
 printf '\x96\x00\x78\x00\x07\x00\x09\x00\x09\x00\x09\x00\x04' | dd of="$BIG" bs=1 seek=$((8 * 1024 * 1024)) conv=notrunc status=none
-open_file "$BIG"
+# The open dialog keeps no title of its own: the platform's Japanese one shows in an English
+# locale, so it is looked for as 開く alone.
+x_open_file "$main" "$BIG" 開く
 main_click "$main" "${MAIN_HP[@]}"
 type_field "$main" 120
 main_click "$main" "${MAIN_MAX_HP[@]}"
@@ -95,7 +87,7 @@ answer_outcome "$X_WORK/not-found.png"
 # 1 GiB, sparse, read in 256 pieces of 4 MiB with 20 ms between them: some 5 s in the read.
 SLOW="$X_WORK/data1.dat"
 truncate -s 1G "$SLOW"
-open_file "$SLOW"
+x_open_file "$main" "$SLOW" 開く
 
 for round in 1 2; do
     log "round $round: the progress window comes up active; Return stops the run"

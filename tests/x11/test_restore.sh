@@ -12,7 +12,6 @@ MAIN='検索画面'
 EDIT='ヴェルダ・ノクス'
 OUTCOME='ファイル書き換え処理'
 RESTORE='バックアップから戻す'
-OPEN='(Open|開く)'
 HIVE="$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg"
 
 SAVE="$X_WORK/saves/data1.dat"
@@ -39,11 +38,7 @@ x_key "$main" alt+f r
 dismiss 'ファイルＩ／Ｏエラー'
 
 log "the save chosen by keys, HP 120 / 150 typed, 検索開始"
-x_key "$main" ctrl+o
-dialog=$(x_window "$app" "$OPEN")
-x_type "$dialog" "$SAVE"
-x_key "$dialog" Return
-x_window_gone "$app" "$OPEN"
+x_open_file "$main" "$SAVE"
 # 検索開始 has the focus; Tab Tab reaches the current HP, Tab the maximum HP.
 x_key "$main" Tab Tab
 type_field "$main" 120

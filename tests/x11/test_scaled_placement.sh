@@ -76,14 +76,6 @@ stored() {
     echo $((16#$hex >= 2147483648 ? 16#$hex - 4294967296 : 16#$hex))
 }
 
-open_file() {
-    local dialog
-    x_key "$main" ctrl+o
-    dialog=$(x_window "$app" '(Open|開く)')
-    x_type "$dialog" "$1"
-    x_key "$dialog" Return
-    x_window_gone "$app" '(Open|開く)'
-}
 
 open_about() {
     x_key "$main" alt
@@ -127,7 +119,7 @@ one_start() {
     x_key "$about" Return
     x_window_gone "$app" "$ABOUT"
 
-    open_file "$SAVE"
+    x_open_file "$main" "$SAVE"
     x_click "$main" $((96 * SCALE)) $((43 * SCALE + $(main_menu_height_scaled))) && type_field "$main" 120
     x_click "$main" $((184 * SCALE)) $((43 * SCALE + $(main_menu_height_scaled))) && type_field "$main" 150
     x_click "$main" $((121 * SCALE)) $((87 * SCALE + $(main_menu_height_scaled)))

@@ -22,7 +22,6 @@ EDIT='ヴェルダ・ノクス'
 PROGRESS='データ検索中\.\.\.'
 OUTCOME='ファイル書き換え処理'
 ABOUT='About\.\.\.'
-OPEN='(Open|開く)'
 
 # The walkthrough of the README: HP 120 of 150. The first candidate from the end is the
 # flagship (376/406, same low bytes), the second the unit whose HP we change to 150.
@@ -46,21 +45,13 @@ ABOUT_OK=(170 280)    # TfrmAboutMan Button1: 120,268, 101 x 25
 EDIT_ABORT=(286 138)  # TForm9 Button2 書き換え中止: 236,123, 100 x 30
 PROGRESS_CANCEL=(125 100) # TfrmProgress1 btnCancel1 中止: 88,88, 75 x 25
 
-open_file() {
-    local main=$1 path=$2 dialog
-    x_key "$main" ctrl+o
-    dialog=$(x_window "$app" "$OPEN")
-    x_type "$dialog" "$path"
-    x_key "$dialog" Return
-    x_window_gone "$app" "$OPEN"
-}
 
 log "start"
 x_start_app app
 main=$(x_window "$app" "$MAIN")
 
 log "Ctrl+O, the sample's path typed into the open dialog"
-open_file "$main" "$SAVE"
+x_open_file "$main" "$SAVE"
 
 log "HP $HP / $MAX_HP"
 main_click "$main" "${MAIN_HP[@]}"
@@ -114,7 +105,7 @@ truncate -s 16M "$BIG"
 printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((MAX_HP % 256)) $((MAX_HP / 256)) $((HP % 256)) $((HP / 256)))\x07\0\x09\0\x09\0\x09\0\x04" |
     dd of="$BIG" bs=1 seek=$((8 * 1024 * 1024)) conv=notrunc status=none
 cp "$BIG" "$X_WORK/original2.dat"
-open_file "$main" "$BIG"
+x_open_file "$main" "$BIG"
 main_click "$main" "${MAIN_START[@]}"
 dialog=$(x_window "$app" "$EDIT")
 progress=$(x_window "$app" "$PROGRESS")
@@ -163,7 +154,7 @@ HUGE="$X_WORK/data3.dat"
 # Sparse, so no disk is used; reading it into memory and scanning it takes a few seconds, during
 # which the run dispatches nothing: a click on 中止 waits in the queue for the next cancel poll.
 truncate -s 2047M "$HUGE"
-open_file "$main" "$HUGE"
+x_open_file "$main" "$HUGE"
 x_activate "$main"
 import -window root "$X_WORK/screen-before.png"
 xdotool mousemove --window "$main" "${MAIN_START[0]}" $((MAIN_START[1] + $(main_menu_height "$main"))) click 1
