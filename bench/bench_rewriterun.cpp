@@ -9,12 +9,12 @@
 // Every block of 128 KiB or more comes fresh from the system, as on a player's first run: the
 // benchmark starts itself again with malloc's mmap threshold set (a set threshold also stays
 // where it is, instead of rising with the blocks freed).
+#include "app/application.h"
+#include "app/input_hold.h"
 #include "bench_support.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
-#include "platform/application.h"
-#include "platform/input_hold.h"
 #include "record/find_last_pair.h"
 #include "record/record_scan.h"
 

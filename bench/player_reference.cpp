@@ -3,7 +3,7 @@
 // until it is on the screen and active, paints it, reads the file into a new block, looks
 // through it with memrchr, hides and destroys the window and shows the outcome message.
 // Usage: player_reference FILE [runs, default 5]; on an X server (scripts/bench-x).
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 #include "player_watch.h"
 #include "ui_unit6.h"
 #include "ui_unit8.h"

@@ -1,8 +1,8 @@
 // The program's own run at a player's scale, timed by PlayerWatch: the real main window and
 // rewrite run over the file given, which holds no candidate.
 // Usage: player_run FILE [runs, default 5]; on an X server (scripts/bench-x).
+#include "app/application.h"
 #include "forms/unit8.h"
-#include "platform/application.h"
 #include "player_watch.h"
 
 #include <QApplication>

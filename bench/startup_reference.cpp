@@ -1,7 +1,7 @@
 // What the program's start is held against: a process that shows a window with the main window's
 // widgets and fonts and does nothing else (no instance guard, no stored placement, no icon, no
 // translation). scripts/bench-startup times both as whole processes up to the mapped window.
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 #include "ui_unit8.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // libFuzzer target for the hive reader and writer: whatever the bytes, the reader neither crashes
 // nor loses a byte; an unchanged hive writes back byte for byte; writing one value changes only
 // that value's line (or adds lines for it) and leaves every other line and value as it was.
-#include "platform/registry_hive.h"
+#include "settings/registry_hive.h"
 
 #include <QStringDecoder>
 #include <array>

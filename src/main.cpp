@@ -1,16 +1,17 @@
+#include "app/application.h"
+#include "app/instance_guard.h"
+#include "app/translation.h"
+#include "desktop/click_guard.h"
+#include "desktop/fonts.h"
+#include "desktop/window_system.h"
 #include "forms/unit8.h"
-#include "platform/application.h"
-#include "platform/click_guard.h"
-#include "platform/fonts.h"
-#include "platform/instance_guard.h"
-#include "platform/translation.h"
-#include "platform/window_system.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    WindowSystem::Prepare(argc, argv);
+    WindowSystem::Prepare(
+        argc, argv, TApplication::DefaultTitle(QString::fromLocal8Bit(argc > 0 ? argv[0] : "veldanox-edit")));
     QApplication app(argc, argv);
     WindowSystem::Started();
     TApplication application;

@@ -2,8 +2,8 @@
 
 // Shared by the widget suites: the start that every one of them makes.
 
-#include "platform/application.h"
-#include "platform/fonts.h"
+#include "app/application.h"
+#include "desktop/fonts.h"
 #include "test_home.h"
 
 // Every widget suite's initTestCase starts here: the application object that the windows talk

@@ -1,7 +1,7 @@
-#include "platform/application.h"
+#include "app/application.h"
 
-#include "platform/form_position.h"
-#include "platform/help_viewer.h"
+#include "desktop/form_position.h"
+#include "desktop/help_viewer.h"
 
 #include <QApplication>
 #include <QDir>

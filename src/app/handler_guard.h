@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/application.h"
+#include "app/application.h"
 
 #include <type_traits>
 #include <utility>

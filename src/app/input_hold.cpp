@@ -1,4 +1,4 @@
-#include "platform/input_hold.h"
+#include "app/input_hold.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "platform/translation.h"
+#include "app/translation.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

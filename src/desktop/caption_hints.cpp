@@ -1,37 +1,25 @@
-#include "platform/caption_hints.h"
+#include "desktop/caption_hints.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #if QT_CONFIG(xcb)
+#    include "desktop/x11/x11_server.h"
+
 #    include <array>
-#    include <cstring>
 #    include <initializer_list>
 #    include <vector>
-#    include <xcb/xcb.h>
 
 namespace {
 
-enum Atom { MotifHints, TypeToolbar, TypeUtility, TypeDialog, WindowType, AtomCount };
+enum Atom { MotifHints, TypeToolbar, TypeUtility, TypeDialog, WindowType };
 
 // Asked of the server once per process, all in one round trip: every progress window needs them
 // before it is mapped, and a wait per atom showed in each run.
-const std::array<xcb_atom_t, AtomCount>& atoms(xcb_connection_t* connection)
+const std::vector<xcb_atom_t>& atoms(xcb_connection_t* connection)
 {
-    static const std::array<xcb_atom_t, AtomCount> known = [connection] {
-        const char* const names[AtomCount] = { "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE_TOOLBAR",
-            "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE" };
-        std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
-        for (int i = 0; i < AtomCount; ++i)
-            cookies[i] = xcb_intern_atom(connection, false, uint16_t(strlen(names[i])), names[i]);
-        std::array<xcb_atom_t, AtomCount> found;
-        for (int i = 0; i < AtomCount; ++i) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-            found[i] = reply ? reply->atom : XCB_ATOM_NONE;
-            free(reply);
-        }
-        return found;
-    }();
+    static const std::vector<xcb_atom_t> known = X11Atoms(connection,
+        { "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY",
+            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE" });
     return known;
 }
 
@@ -39,10 +27,8 @@ const std::array<xcb_atom_t, AtomCount>& atoms(xcb_connection_t* connection)
 void requestCaption(
     QWidget& window, uint32_t functions, uint32_t decorations, std::initializer_list<Atom> types)
 {
-    // Other platforms may offer the interface too (offscreen does), without a connection.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !connection)
+    xcb_connection_t* connection = X11Connection();
+    if (!connection)
         return;
     const auto id = xcb_window_t(window.winId());
     const auto& atom = atoms(connection);

@@ -1,4 +1,4 @@
-#include "platform/click_guard.h"
+#include "desktop/click_guard.h"
 
 #include <QApplication>
 #include <QMouseEvent>

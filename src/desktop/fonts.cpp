@@ -1,4 +1,4 @@
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QFont>
 #include <QWidget>

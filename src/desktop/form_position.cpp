@@ -1,6 +1,6 @@
-#include "platform/form_position.h"
+#include "desktop/form_position.h"
 
-#include "platform/frame_extents.h"
+#include "desktop/frame_extents.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/frame_extents.h"
+#include "desktop/frame_extents.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #if QT_CONFIG(xcb)
+#    include "desktop/x11/x11_server.h"
+
 #    include <cstdlib>
-#    include <cstring>
-#    include <xcb/xcb.h>
 #endif
 
 namespace {
@@ -25,21 +25,9 @@ int logical(std::uint32_t device, qreal ratio)
 }
 
 #if QT_CONFIG(xcb)
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
-        return nullptr;
-    return x11->connection();
-}
-
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return found;
+    return X11Atoms(connection, { name }).front();
 }
 
 // The 32-bit items of a property, or nothing when it is absent or of another type.
@@ -86,7 +74,7 @@ std::optional<QMargins> ReportedFrame(const QWidget& window)
     if (!window.internalWinId())
         return std::nullopt;
 #if QT_CONFIG(xcb)
-    if (xcb_connection_t* connection = x11Connection())
+    if (xcb_connection_t* connection = X11Connection())
         return x11Frame(connection, window);
 #endif
     const QWindow* handle = window.windowHandle();
@@ -111,7 +99,7 @@ std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds
     if (const auto known = ReportedFrame(window))
         return known;
 #if QT_CONFIG(xcb)
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;

@@ -1,6 +1,6 @@
-#include "platform/open_dialog.h"
+#include "desktop/open_dialog.h"
 
-#include "platform/save_places.h"
+#include "desktop/save_places.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "settings/placement_store.h"
+#include "desktop/placement_store.h"
 
-#include "platform/form_position.h"
-#include "platform/registry.h"
-#include "platform/window_system.h"
+#include "desktop/form_position.h"
+#include "desktop/window_system.h"
+#include "settings/registry.h"
 
 #include <QRect>
 

@@ -1,4 +1,4 @@
-#include "platform/screen.h"
+#include "desktop/screen.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,4 @@
-#include "platform/window_system.h"
-
-#include "platform/application.h"
+#include "desktop/window_system.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -65,9 +63,9 @@ bool platformChosen(int argc, char** argv)
 
 } // namespace
 
-void WindowSystem::Prepare(int argc, char** argv)
+void WindowSystem::Prepare(int argc, char** argv, const QString& title)
 {
-    programName = TApplication::DefaultTitle(QString::fromLocal8Bit(argc > 0 ? argv[0] : "veldanox-edit"));
+    programName = title;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     if (!platformChosen(argc, argv)) {
         // Under Wayland an X11 client can be placed where the user left it; a Wayland one cannot.

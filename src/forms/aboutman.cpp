@@ -1,9 +1,9 @@
 #include "forms/aboutman.h"
 
-#include "platform/caption_hints.h"
-#include "platform/fonts.h"
-#include "platform/handler_guard.h"
-#include "settings/placement_store.h"
+#include "app/handler_guard.h"
+#include "desktop/caption_hints.h"
+#include "desktop/fonts.h"
+#include "desktop/placement_store.h"
 
 #include <QCloseEvent>
 #include <QPainter>

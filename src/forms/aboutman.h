@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
 #include "ui_aboutman.h"
+#include "widgets/form.h"
 
 #include <QDialog>
 #include <QFont>

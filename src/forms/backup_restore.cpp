@@ -1,9 +1,9 @@
 #include "forms/backup_restore.h"
 
-#include "platform/application.h"
-#include "platform/file_stream.h"
-#include "platform/save_guard.h"
+#include "app/application.h"
 #include "record/save_image.h"
+#include "save/file_stream.h"
+#include "save/save_guard.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_identity.h"
-#include "platform/save_backups.h"
+#include "save/file_identity.h"
+#include "save/save_backups.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "forms/number_check.h"
 
-#include "platform/application.h"
-#include "platform/mask_edit.h"
+#include "app/application.h"
+#include "widgets/mask_edit.h"
 
 namespace {
 

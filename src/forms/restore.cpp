@@ -1,8 +1,8 @@
 #include "forms/restore.h"
 
-#include "platform/fonts.h"
-#include "platform/handler_guard.h"
-#include "settings/placement_store.h"
+#include "app/handler_guard.h"
+#include "desktop/fonts.h"
+#include "desktop/placement_store.h"
 
 #include <QDir>
 #include <QFileInfo>

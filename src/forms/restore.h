@@ -1,8 +1,8 @@
 #pragma once
 
 #include "forms/backup_restore.h"
-#include "platform/form.h"
 #include "ui_restore.h"
+#include "widgets/form.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,20 +1,20 @@
 #include "forms/rewrite_run.h"
 
+#include "app/application.h"
+#include "app/input_hold.h"
 #include "forms/progress_painter.h"
 #include "forms/run_outcome.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
-#include "platform/application.h"
-#include "platform/file_exists.h"
-#include "platform/file_stream.h"
-#include "platform/image_block.h"
-#include "platform/input_hold.h"
-#include "platform/save_guard.h"
 #include "record/poll_pacer.h"
 #include "record/record_scan.h"
 #include "record/save_image.h"
 #include "record/stat_record.h"
+#include "save/file_exists.h"
+#include "save/file_stream.h"
+#include "save/image_block.h"
+#include "save/save_guard.h"
 
 #include <QCoreApplication>
 #include <QDir>

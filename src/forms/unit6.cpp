@@ -1,8 +1,8 @@
 #include "forms/unit6.h"
 
-#include "platform/caption_hints.h"
-#include "platform/fonts.h"
-#include "platform/handler_guard.h"
+#include "app/handler_guard.h"
+#include "desktop/caption_hints.h"
+#include "desktop/fonts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

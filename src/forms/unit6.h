@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/screen.h"
+#include "desktop/screen.h"
 #include "ui_unit6.h"
+#include "widgets/form.h"
 
 #include <QDialog>
 

@@ -1,16 +1,16 @@
 #include "forms/unit8.h"
 
+#include "app/application.h"
+#include "app/handler_guard.h"
+#include "desktop/fonts.h"
+#include "desktop/placement_store.h"
 #include "forms/aboutman.h"
 #include "forms/number_check.h"
 #include "forms/restore.h"
 #include "forms/rewrite_run.h"
 #include "forms/run_outcome.h"
-#include "platform/application.h"
-#include "platform/file_exists.h"
-#include "platform/fonts.h"
-#include "platform/group_box.h"
-#include "platform/handler_guard.h"
-#include "settings/placement_store.h"
+#include "save/file_exists.h"
+#include "widgets/group_box.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/open_dialog.h"
+#include "desktop/open_dialog.h"
 #include "ui_unit8.h"
+#include "widgets/form.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "forms/unit9.h"
 
+#include "app/handler_guard.h"
+#include "desktop/fonts.h"
+#include "desktop/placement_store.h"
 #include "forms/number_check.h"
-#include "platform/fonts.h"
-#include "platform/group_box.h"
-#include "platform/handler_guard.h"
-#include "settings/placement_store.h"
+#include "widgets/group_box.h"
 
 #include <QKeyEvent>
 

@@ -25,7 +25,7 @@ public:
 };
 
 // Where an image's block comes from and where it goes back. The default is the C++ heap; the
-// system's own (platform/image_block.h) hands the block over with its pages already there, so
+// system's own (save/image_block.h) hands the block over with its pages already there, so
 // that the read does not fault page by page, and gives it back to the system at once.
 struct BlockSource {
     // A block of `size` bytes (0 allowed), or nullptr when the memory cannot be had.

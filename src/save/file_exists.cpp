@@ -1,4 +1,4 @@
-#include "platform/file_exists.h"
+#include "save/file_exists.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_identity.h"
 #include "record/exception.h"
+#include "save/file_identity.h"
 
 #include <QString>
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
     std::int64_t Read(void* buffer, std::int64_t count);
     std::int64_t Write(const void* buffer, std::int64_t count);
     // Why the last Seek failed or the last Read or Write transferred fewer bytes than asked, for a
-    // message (platform/system_error.h).
+    // message (save/system_error.h).
     QString LastError() const;
     // Ends the file at `size` bytes (the position stays); raises EWriteError when the system cannot.
     void SetSize(std::int64_t size);

@@ -1,8 +1,8 @@
-#include "platform/save_backups.h"
+#include "save/save_backups.h"
 
-#include "platform/save_guard.h"
-#include "platform/whole_file.h"
 #include "record/save_image.h"
+#include "save/save_guard.h"
+#include "save/whole_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "platform/save_guard.h"
+#include "save/save_guard.h"
 
-#include "platform/backup_file.h"
-#include "platform/directory_sync.h"
-#include "platform/file_stream.h"
-#include "platform/system_error.h"
+#include "save/backup_file.h"
+#include "save/directory_sync.h"
+#include "save/file_stream.h"
+#include "save/system_error.h"
 
 #include <QDateTime>
 #include <QDir>

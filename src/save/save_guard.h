@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_identity.h"
 #include "record/conversion.h"
+#include "save/file_identity.h"
 
 #include <QString>
 #include <cstdint>

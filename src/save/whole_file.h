@@ -4,6 +4,6 @@
 #include <QString>
 #include <optional>
 
-// A file's whole contents; none, and the system's cause (platform/system_error.h) in `why`, when a
+// A file's whole contents; none, and the system's cause (save/system_error.h) in `why`, when a
 // call fails.
 std::optional<QByteArray> ReadWholeFileBytes(const QString& path, QString* why);

@@ -1,4 +1,4 @@
-#include "platform/registry_hive.h"
+#include "settings/registry_hive.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

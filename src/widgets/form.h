@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form_position.h"
+#include "desktop/form_position.h"
 
 #include <QEvent>
 #include <QShowEvent>

@@ -1,6 +1,6 @@
-#include "platform/mask_edit.h"
+#include "widgets/mask_edit.h"
 
-#include "platform/application.h"
+#include "app/application.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/progress_bar.h"
+#include "widgets/progress_bar.h"
 
 void TProgressBar::SetPosition(int position)
 {

@@ -1,5 +1,5 @@
+#include "app/application.h"
 #include "modal.h"
-#include "platform/application.h"
 #include "widget_suite.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
+#include "app/application.h"
+#include "app/translation.h"
+#include "desktop/open_dialog.h"
 #include "modal.h"
-#include "platform/application.h"
-#include "platform/mask_edit.h"
-#include "platform/open_dialog.h"
-#include "platform/translation.h"
 #include "widget_suite.h"
+#include "widgets/mask_edit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

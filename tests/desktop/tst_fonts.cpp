@@ -1,8 +1,8 @@
+#include "desktop/fonts.h"
 #include "forms/aboutman.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
-#include "platform/fonts.h"
 #include "widget_suite.h"
 
 #include <QAbstractButton>

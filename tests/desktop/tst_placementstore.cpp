@@ -1,12 +1,12 @@
+#include "app/application.h"
+#include "desktop/fonts.h"
+#include "desktop/form_position.h"
+#include "desktop/placement_store.h"
 #include "forms/aboutman.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
 #include "modal.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
-#include "platform/form_position.h"
-#include "platform/registry.h"
-#include "settings/placement_store.h"
+#include "settings/registry.h"
 #include "widget_suite.h"
 
 #include <QDir>

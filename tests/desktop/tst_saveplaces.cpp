@@ -1,4 +1,4 @@
-#include "platform/save_places.h"
+#include "desktop/save_places.h"
 
 #include <QDir>
 #include <QFile>

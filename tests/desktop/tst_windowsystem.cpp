@@ -1,7 +1,7 @@
+#include "app/application.h"
+#include "desktop/placement_store.h"
 #include "forms/unit8.h"
-#include "platform/application.h"
-#include "platform/registry.h"
-#include "settings/placement_store.h"
+#include "settings/registry.h"
 #include "widget_suite.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 //   guard_once SAVE              only the read
 //
 // Prints "backup: PATH" and exits with 0, or prints "error: MESSAGE" and exits with 1.
-#include "platform/file_stream.h"
-#include "platform/save_guard.h"
 #include "record/save_image.h"
+#include "save/file_stream.h"
+#include "save/save_guard.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 //
 // A question is answered with Yes, every other message box with OK, and the text of each printed
 // on standard output as "box: TEXT".
+#include "app/application.h"
 #include "forms/restore.h"
 #include "forms/unit8.h"
-#include "platform/application.h"
 
 #include <QAbstractButton>
 #include <QApplication>

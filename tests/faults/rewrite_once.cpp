@@ -8,10 +8,10 @@
 //
 // Every message box is answered with OK and its text printed on standard output as "box: TEXT",
 // followed by "details: DETAILS" when it has a detailed text.
+#include "app/application.h"
+#include "app/translation.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
-#include "platform/application.h"
-#include "platform/translation.h"
 
 #include <QAbstractButton>
 #include <QApplication>

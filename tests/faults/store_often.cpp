@@ -4,9 +4,9 @@
 //                             100 + N under KEY, COUNT times through the real placement store
 //
 // Each store that fails prints "failed: WHY" on standard output.
-#include "platform/form_position.h"
-#include "platform/registry.h"
-#include "settings/placement_store.h"
+#include "desktop/form_position.h"
+#include "desktop/placement_store.h"
+#include "settings/registry.h"
 
 #include <QApplication>
 #include <QWidget>

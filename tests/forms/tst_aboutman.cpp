@@ -1,8 +1,8 @@
+#include "app/application.h"
+#include "desktop/fonts.h"
 #include "forms/aboutman.h"
 #include "modal.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
-#include "platform/registry.h"
+#include "settings/registry.h"
 #include "widget_suite.h"
 
 #include <QAccessible>

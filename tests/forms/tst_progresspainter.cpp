@@ -1,7 +1,7 @@
+#include "app/application.h"
+#include "desktop/fonts.h"
 #include "forms/progress_painter.h"
 #include "forms/unit6.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
 #include "widget_suite.h"
 
 #include <QTest>

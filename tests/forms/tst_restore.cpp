@@ -1,9 +1,9 @@
+#include "desktop/placement_store.h"
 #include "forms/restore.h"
 #include "forms/unit8.h"
 #include "modal.h"
-#include "platform/registry.h"
-#include "platform/save_guard.h"
-#include "settings/placement_store.h"
+#include "save/save_guard.h"
+#include "settings/registry.h"
 #include "widget_suite.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
+#include "app/application.h"
+#include "app/translation.h"
+#include "desktop/screen.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
 #include "modal.h"
-#include "platform/application.h"
-#include "platform/screen.h"
-#include "platform/translation.h"
 #include "record/record_scan.h"
 #include "widget_suite.h"
 

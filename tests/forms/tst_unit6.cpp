@@ -1,7 +1,7 @@
+#include "app/application.h"
+#include "desktop/fonts.h"
+#include "desktop/screen.h"
 #include "forms/unit6.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
-#include "platform/screen.h"
 #include "widget_suite.h"
 
 #include <QAccessible>

@@ -1,8 +1,8 @@
+#include "app/application.h"
+#include "desktop/fonts.h"
 #include "forms/unit8.h"
 #include "group_frame.h"
 #include "modal.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
 #include "widget_suite.h"
 
 #include <QAbstractItemView>

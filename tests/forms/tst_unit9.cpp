@@ -1,12 +1,12 @@
+#include "desktop/placement_store.h"
+#include "desktop/screen.h"
 #include "forms/unit6.h"
 #include "forms/unit9.h"
 #include "group_frame.h"
 #include "modal.h"
-#include "platform/mask_edit.h"
-#include "platform/registry.h"
-#include "platform/screen.h"
-#include "settings/placement_store.h"
+#include "settings/registry.h"
 #include "widget_suite.h"
+#include "widgets/mask_edit.h"
 
 #include <QAccessible>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "platform/image_block.h"
+#include "save/image_block.h"
 
 #include <QTest>
 #include <algorithm>

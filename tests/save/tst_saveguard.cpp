@@ -1,4 +1,4 @@
-#include "platform/save_guard.h"
+#include "save/save_guard.h"
 
 #include <QDateTime>
 #include <QDir>

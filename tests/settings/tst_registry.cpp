@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "settings/registry.h"
 #include "test_home.h"
 
 #include <QDir>

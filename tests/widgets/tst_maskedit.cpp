@@ -10,10 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
+#include "app/application.h"
 #include "modal.h"
-#include "platform/application.h"
-#include "platform/mask_edit.h"
 #include "widget_suite.h"
+#include "widgets/mask_edit.h"
 
 // A window with two number fields and a button, like the main window: no default button.
 class Window : public QWidget {

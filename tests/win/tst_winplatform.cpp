@@ -3,21 +3,21 @@
 // executable's path and the open dialog's places.
 // clang-format off
 // Before <windows.h>, whose macros would otherwise rename its message box flags and MessageBox.
-#include "platform/application.h"
+#include "app/application.h"
 #include <windows.h>
 // clang-format on
 
 #include "../modal.h"
+#include "app/instance_guard.h"
+#include "app/translation.h"
+#include "desktop/open_dialog.h"
+#include "desktop/save_places.h"
 #include "forms/unit8.h"
-#include "platform/file_stream.h"
-#include "platform/instance_guard.h"
-#include "platform/open_dialog.h"
-#include "platform/registry.h"
-#include "platform/save_guard.h"
-#include "platform/save_places.h"
-#include "platform/system_error.h"
-#include "platform/translation.h"
-#include "platform/win/win_text.h"
+#include "save/file_stream.h"
+#include "save/save_guard.h"
+#include "save/system_error.h"
+#include "save/win/win_text.h"
+#include "settings/registry.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/instance_guard.h"
+#include "app/instance_guard.h"
 
 #include <QDir>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "platform/instance_guard.h"
+#include "app/instance_guard.h"
 
-#include "platform/win/win_text.h"
+#include "save/win/win_text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "platform/backup_file.h"
+#include "save/backup_file.h"
 
-#include "platform/system_error.h"
+#include "save/system_error.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "platform/file_identity.h"
+#include "save/file_identity.h"
 
-#include "platform/posix/stat_identity.h"
+#include "save/posix/stat_identity.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "platform/file_stream.h"
+#include "save/file_stream.h"
 
-#include "platform/posix/stat_identity.h"
-#include "platform/system_error.h"
+#include "save/posix/stat_identity.h"
+#include "save/system_error.h"
 
 #include <QFile>
 #include <cerrno>

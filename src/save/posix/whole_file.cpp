@@ -1,6 +1,6 @@
-#include "platform/whole_file.h"
+#include "save/whole_file.h"
 
-#include "platform/system_error.h"
+#include "save/system_error.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "platform/backup_file.h"
+#include "save/backup_file.h"
 
-#include "platform/system_error.h"
-#include "platform/win/win_text.h"
+#include "save/system_error.h"
+#include "save/win/win_text.h"
 
 #include <QDir>
 #include <algorithm>

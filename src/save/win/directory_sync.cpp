@@ -1,4 +1,4 @@
-#include "platform/directory_sync.h"
+#include "save/directory_sync.h"
 
 #include <QFileDevice>
 #include <io.h>

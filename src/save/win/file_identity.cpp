@@ -1,7 +1,7 @@
-#include "platform/file_identity.h"
+#include "save/file_identity.h"
 
-#include "platform/win/handle_identity.h"
-#include "platform/win/win_text.h"
+#include "save/win/handle_identity.h"
+#include "save/win/win_text.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "platform/file_stream.h"
+#include "save/file_stream.h"
 
-#include "platform/system_error.h"
-#include "platform/win/handle_identity.h"
-#include "platform/win/win_text.h"
+#include "save/system_error.h"
+#include "save/win/handle_identity.h"
+#include "save/win/win_text.h"
 
 #include <QDir>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_identity.h"
+#include "save/file_identity.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/system_error.h"
+#include "save/system_error.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "platform/whole_file.h"
+#include "save/whole_file.h"
 
-#include "platform/system_error.h"
-#include "platform/win/win_text.h"
+#include "save/system_error.h"
+#include "save/win/win_text.h"
 
 #include <QDir>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "platform/win/win_text.h"
+#include "save/win/win_text.h"
 
 std::wstring ToWide(const QString& text)
 {

@@ -1,6 +1,6 @@
-#include "platform/posix/file_lock.h"
+#include "settings/posix/file_lock.h"
 
-#include "platform/system_error.h"
+#include "save/system_error.h"
 
 #include <QDir>
 #include <QFile>

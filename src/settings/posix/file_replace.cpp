@@ -1,6 +1,6 @@
-#include "platform/posix/file_replace.h"
+#include "settings/posix/file_replace.h"
 
-#include "platform/system_error.h"
+#include "save/system_error.h"
 
 #include <QFile>
 #include <cerrno>

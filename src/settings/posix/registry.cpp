@@ -1,10 +1,10 @@
-#include "platform/registry.h"
+#include "settings/registry.h"
 
-#include "platform/directory_sync.h"
-#include "platform/posix/file_lock.h"
-#include "platform/posix/file_replace.h"
-#include "platform/registry_hive.h"
-#include "platform/whole_file.h"
+#include "save/directory_sync.h"
+#include "save/whole_file.h"
+#include "settings/posix/file_lock.h"
+#include "settings/posix/file_replace.h"
+#include "settings/registry_hive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/registry.h"
+#include "settings/registry.h"
 
-#include "platform/system_error.h"
-#include "platform/win/win_text.h"
+#include "save/system_error.h"
+#include "save/win/win_text.h"
 
 #include <QStringList>
 #include <windows.h>
