@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <sys/stat.h>
+#ifndef Q_OS_WIN
+#    include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -198,8 +200,10 @@ void tst_Earlier::refusedChoice_data()
     QTest::newRow("missing") << u"gone.dat"_s << u"50"_s << u"前のセーブデータが見つかりません。"_s << io;
     QTest::newRow("folder") << u"folder"_s << u"50"_s
                             << u"前のセーブデータとして、フォルダが指定されています。"_s << io;
+#ifndef Q_OS_WIN // where a pipe has no name in a folder
     QTest::newRow("fifo") << u"fifo"_s << u"50"_s << u"前のセーブデータが通常のファイルではありません。"_s
                           << io;
+#endif
     QTest::newRow("the save itself") << u"@save"_s << u"50"_s
                                      << u"前のセーブデータが、書き換えるセーブデータと同じファイルです。"_s
                                      << io;
@@ -215,7 +219,9 @@ void tst_Earlier::refusedChoice()
     QFETCH(QString, caption);
 
     QDir(dir_.path()).mkpath(u"folder"_s);
+#ifndef Q_OS_WIN
     ::mkfifo(QFile::encodeName(dir_.filePath(u"fifo"_s)).constData(), 0600);
+#endif
     const QString path = name.isEmpty() ? QString()
         : name == u"@save"_s            ? save_
         : name == u"@earlier"_s         ? earlier_
