@@ -3,7 +3,9 @@
 #include "modal.h"
 #include "widget_suite.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -40,6 +42,7 @@ private slots:
     void cancelKeepsTheChoice_data();
     void cancelKeepsTheChoice();
     void clearedByTheDialog();
+    void browsedBesideTheSave();
     void refusedChoice_data();
     void refusedChoice();
 
@@ -195,6 +198,41 @@ void tst_Earlier::clearedByTheDialog()
     QVERIFY(!form_->Earlier);
     QVERIFY(!form_->NarrowN1->isChecked());
     QVERIFY(!form_->StatusPanel1->isVisible());
+}
+
+void tst_Earlier::browsedBesideTheSave()
+{
+    QString folder;
+    QStringList filters;
+    const int result = inDialog([&](TfrmEarlier* d) {
+        whenModal(
+            [&](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                if (!files) {
+                    modal->close();
+                    return;
+                }
+                folder = files->directory().absolutePath();
+                filters = files->nameFilters();
+                auto* name = files->findChild<QLineEdit*>(u"fileNameEdit"_s);
+                if (!name) {
+                    files->reject();
+                    return;
+                }
+                name->setText(QFileInfo(earlier_).fileName());
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            d);
+        d->Button3->click();
+        QCOMPARE(d->Edit1->text(), QDir::toNativeSeparators(earlier_));
+        QCOMPARE(d->focusWidget(), d->Edit1);
+        d->Button1->click();
+    });
+    QCOMPARE(result, 1);
+    // Where the save's backups lie, and they are offered beside the saves.
+    QCOMPARE(folder, QFileInfo(save_).absolutePath());
+    QCOMPARE(filters, QStringList { u"セーブデータ・バックアップ（data*.dat、*.bak） (data*.dat *.bak)"_s });
+    QCOMPARE(form_->Earlier->fileName, QDir::toNativeSeparators(earlier_));
 }
 
 void tst_Earlier::refusedChoice_data()

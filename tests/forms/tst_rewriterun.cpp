@@ -7,6 +7,7 @@
 #include "forms/unit9.h"
 #include "modal.h"
 #include "record/record_scan.h"
+#include "save/save_backups.h"
 #include "widget_suite.h"
 
 #include <QProcess>
@@ -151,6 +152,7 @@ private slots:
     void narrowedByEarlierSave();
     void earlierSaveThatCannotServe_data();
     void earlierSaveThatCannotServe();
+    void ownBackupServesAsEarlierSave();
 
 private:
     QString writeFile(const QByteArray& bytes, const QString& name = "data1.dat");
@@ -817,6 +819,37 @@ void tst_RewriteRun::earlierSaveThatCannotServe()
     QVERIFY(!driver.progressShown);
     QVERIFY(driver.shown.isEmpty());
     QCOMPARE(readFile(path), bytes);
+}
+
+// The backup that a run leaves is the save before its edit: the next run narrows with it.
+void tst_RewriteRun::ownBackupServesAsEarlierSave()
+{
+    // The unit with BEAM 2 is healed from 60 to 100; then all three are 100 / 300.
+    const QByteArray before = threeUnits(60, 60);
+    const QString path = writeFile(before);
+    prepare(path, "60", "300");
+    {
+        RunDriver heal({ [](TForm9* d) {
+            field(d, 0)->SetText("100");
+            accept(d);
+        } },
+            path);
+        form->Button1->click();
+        expectOutcome(heal, rewritten);
+    }
+    QCOMPARE(readFile(path), threeUnits());
+    const std::vector<SaveBackup> backups = ListBackups(path);
+    QCOMPARE(backups.size(), std::size_t(1));
+    QCOMPARE(readFile(backups[0].path), before);
+
+    prepare(path, "100", "300");
+    form->Earlier = EarlierChoice { backups[0].path, 60, 300 };
+    RunDriver narrowed({}, path);
+    form->Button1->click();
+    expectOutcome(narrowed, notFound);
+    QCOMPARE(narrowed.shown.size(), 1);
+    QCOMPARE(narrowed.shown[0][2], QString("2"));
+    QCOMPARE(readFile(backups[0].path), before);
 }
 
 #include "tst_rewriterun.moc"
