@@ -826,7 +826,8 @@ void tst_RewriteRun::ownBackupServesAsEarlierSave()
 {
     // The unit with BEAM 2 is healed from 60 to 100; then all three are 100 / 300.
     const QByteArray before = threeUnits(60, 60);
-    const QString path = writeFile(before);
+    // A name of its own: the suite's other runs leave backups of data1.dat.
+    const QString path = writeFile(before, "data-healed.dat");
     prepare(path, "60", "300");
     {
         RunDriver heal({ [](TForm9* d) {
