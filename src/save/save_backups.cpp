@@ -4,12 +4,12 @@
 #include "save/save_guard.h"
 #include "save/whole_file.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 
 std::vector<SaveBackup> ListBackups(const QString& fileName)
 {
@@ -18,10 +18,15 @@ std::vector<SaveBackup> ListBackups(const QString& fileName)
     // The stamp and number are read from the end; the rest must be what BackupName makes of them.
     static const QRegularExpression tail(QStringLiteral("\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?\\.bak\\z"));
     const QDir folder = save.absoluteDir();
+    // Every entry, to be sure of the shortened names below; only regular files are backups.
     const QFileInfoList entries
-        = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::vector<SaveBackup> found;
     for (const QFileInfo& entry : entries) {
+        // Never a link, a folder, a FIFO, a device or a socket, whatever its name: the listing's
+        // own look, nothing is opened.
+        if (entry.isSymLink() || !entry.isFile())
+            continue;
         const QString name = entry.fileName();
         const QRegularExpressionMatch match = tail.match(name);
         if (!match.hasMatch())
@@ -77,11 +82,10 @@ QByteArray ReadWholeFile(const QString& path)
     return *bytes;
 }
 
-QByteArray DigestOfFile(const QString& path)
+bool SaveAtOpen::SameBytes(std::span<const std::uint8_t> now) const
 {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.error() != QFileDevice::NoError)
-        return {};
-    return hash.result();
+    if (!bytes)
+        return true;
+    return std::size_t(bytes->size()) == now.size()
+        && (now.empty() || std::memcmp(bytes->constData(), now.data(), now.size()) == 0);
 }

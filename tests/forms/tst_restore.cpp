@@ -335,12 +335,17 @@ void tst_Restore::rowsShowTimeSizeAndSameness()
     const QStringList times = { u"2025/01/04 10:00:00"_s, u"2025/01/03 10:00:00"_s, u"2025/01/02 10:00:00"_s,
         u"2025/01/01 10:00:00"_s };
     const QStringList sizes = { u"48 バイト"_s, u"56 バイト"_s, u"40 バイト"_s, u"48 バイト"_s };
+    // At once from the listing: another size is no sameness; the save's size waits for the bytes.
     for (int i = 0; i < 4; ++i) {
         const QTreeWidgetItem* row = dialog.ListView1->topLevelItem(i);
         QCOMPARE(row->text(0), times[i]);
         QCOMPARE(row->text(1), sizes[i]);
+        QCOMPARE(row->text(2), sizes[i] == sizes[0] ? u"比べています…"_s : QString());
+    }
+    QTRY_VERIFY(dialog.Compared());
+    for (int i = 0; i < 4; ++i) {
         // Only the bytes tell: the same size alone is not sameness.
-        QCOMPARE(row->text(2), i == 0 ? u"現在のファイルと同じ"_s : QString());
+        QCOMPARE(dialog.ListView1->topLevelItem(i)->text(2), i == 0 ? u"現在のファイルと同じ"_s : QString());
     }
 }
 
@@ -474,6 +479,7 @@ void tst_Restore::restore()
     QCOMPARE(QFile(path(made[0])).permissions(), QFile(path(saveName)).permissions());
 
     TfrmRestore again(form_, path(saveName));
+    QTRY_VERIFY(again.Compared());
     QCOMPARE(listedNames(again).first(), made[0]);
     QCOMPARE(again.ListView1->topLevelItem(0)->text(2), row == 0 ? u"現在のファイルと同じ"_s : QString());
     QCOMPARE(again.ListView1->topLevelItem(row + 1)->text(2), u"現在のファイルと同じ"_s);
