@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +79,8 @@ private slots:
     void shortenedNames_data();
     void shortenedNames();
     void rowsShowTimeSizeAndSameness();
+    void sameness_data();
+    void sameness();
 
     void keyboardFirst();
     void noBackups();
@@ -85,6 +90,8 @@ private slots:
     void restore();
     void restoreRefused_data();
     void restoreRefused();
+    void restoreWithoutSave_data();
+    void restoreWithoutSave();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -210,7 +217,9 @@ void tst_Restore::needsAChosenSave()
 
 void tst_Restore::listed_data()
 {
-    QTest::addColumn<QString>("name"); // a file beside data1.dat; ending in "/", a folder
+    // A file beside data1.dat; ending in "/" a folder, "|" a FIFO, "#" a device node (as root only),
+    // "@" a symbolic link to a backup's bytes elsewhere, "@/" one to a folder.
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("listed");
 
     // clang-format off
@@ -232,6 +241,10 @@ void tst_Restore::listed_data()
     QTest::newRow("another save data1") << u"data1.20250101-100000.bak"_s << false;
     QTest::newRow("another save data1.da") << u"data1.da.20250101-100000.bak"_s << false;
     QTest::newRow("a folder with a backup's name") << u"data1.dat.20250101-100000.bak/"_s << false;
+    QTest::newRow("a FIFO with a backup's name") << u"data1.dat.20250101-100000.bak|"_s << false;
+    QTest::newRow("a device with a backup's name") << u"data1.dat.20250101-100000.bak#"_s << false;
+    QTest::newRow("a symbolic link with a backup's name") << u"data1.dat.20250101-100000.bak@"_s << false;
+    QTest::newRow("a link to a folder with a backup's name") << u"data1.dat.20250101-100000.bak@/"_s << false;
     // clang-format on
 }
 
@@ -240,10 +253,27 @@ void tst_Restore::listed()
     QFETCH(QString, name);
     QFETCH(bool, listed);
     QVERIFY(writeFile(path(saveName), now));
-    if (name.endsWith(u'/'))
+    QString kind;
+    for (const QString& marker : { u"@/"_s, u"/"_s, u"|"_s, u"#"_s, u"@"_s })
+        if (kind.isEmpty() && name.endsWith(marker))
+            kind = marker;
+    name.chop(kind.size());
+    const QByteArray native = QFile::encodeName(path(name));
+    if (kind == u"/"_s) {
         QVERIFY(QDir().mkpath(path(name)));
-    else
+    } else if (kind == u"|"_s) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == u"#"_s) {
+        if (::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
+            QSKIP("device nodes need root");
+    } else if (kind.startsWith(u'@')) {
+        // The same bytes as the save, so that only the kind of the entry can keep it out.
+        const QString target = path(kind == u"@/"_s ? u"folder"_s : u"elsewhere"_s);
+        QVERIFY(kind == u"@/"_s ? QDir().mkpath(target) : writeFile(target, now));
+        QVERIFY(QFile::link(target, path(name)));
+    } else {
         QVERIFY(writeFile(path(name), "x"));
+    }
 
     const std::vector<SaveBackup> backups = ListBackups(path(saveName));
     QCOMPARE(int(backups.size()), int(listed));
@@ -251,6 +281,8 @@ void tst_Restore::listed()
         QCOMPARE(backups[0].path, path(name));
     TfrmRestore dialog(form_, path(saveName));
     QCOMPARE(listedNames(dialog), listed ? QStringList { name } : QStringList());
+    // Nothing of the folder hangs the comparison.
+    QTRY_VERIFY(dialog.Compared());
 }
 
 void tst_Restore::newestFirst()
@@ -347,6 +379,62 @@ void tst_Restore::rowsShowTimeSizeAndSameness()
         // Only the bytes tell: the same size alone is not sameness.
         QCOMPARE(dialog.ListView1->topLevelItem(i)->text(2), i == 0 ? u"現在のファイルと同じ"_s : QString());
     }
+}
+
+void tst_Restore::sameness_data()
+{
+    QTest::addColumn<qint64>("saveSize"); // above 1 GiB: a sparse file, else bytes of a pattern
+    QTest::addColumn<qint64>("backupSize");
+    QTest::addColumn<qint64>("differsAt"); // the backup's one byte that is not the save's; -1: none
+    QTest::addColumn<QString>("shown");
+
+    const qint64 tooLarge = qint64(1) << 31; // one more than the largest save
+    const qint64 blocks = 200 * 1024 + 17; // several blocks of the comparison and a part
+    // clang-format off
+    QTest::newRow("the very bytes") << qint64(48) << qint64(48) << qint64(-1) << u"現在のファイルと同じ"_s;
+    QTest::newRow("the first byte differs") << qint64(48) << qint64(48) << qint64(0) << QString();
+    QTest::newRow("the last byte differs") << qint64(48) << qint64(48) << qint64(47) << QString();
+    QTest::newRow("empty save, empty backup") << qint64(0) << qint64(0) << qint64(-1) << u"現在のファイルと同じ"_s;
+    QTest::newRow("several blocks, the very bytes") << blocks << blocks << qint64(-1) << u"現在のファイルと同じ"_s;
+    QTest::newRow("several blocks, the last byte differs") << blocks << blocks << blocks - 1 << QString();
+    QTest::newRow("several blocks, a byte of the second differs") << blocks << blocks << qint64(65537) << QString();
+    QTest::newRow("a backup larger than any save") << qint64(48) << tooLarge << qint64(-1) << u"大きすぎます"_s;
+    QTest::newRow("save and backup larger than any save") << tooLarge << tooLarge << qint64(-1) << u"大きすぎます"_s;
+    QTest::newRow("a save larger than any save, a smaller backup") << tooLarge << qint64(48) << qint64(-1) << QString();
+    // clang-format on
+}
+
+// 内容 says 現在のファイルと同じ for the very bytes only, found by comparing them, and 大きすぎます
+// for what no save can be, with its size from the listing.
+void tst_Restore::sameness()
+{
+    QFETCH(qint64, saveSize);
+    QFETCH(qint64, backupSize);
+    QFETCH(qint64, differsAt);
+    QFETCH(QString, shown);
+    const auto make = [](const QString& name, qint64 size, qint64 flipped) {
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (size > qint64(1) << 30)
+            return file.resize(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 % 251);
+        if (flipped >= 0)
+            bytes[flipped] = char(bytes[flipped] ^ 0x20);
+        return file.write(bytes) == size;
+    };
+    const QString backup = u"data1.dat.20250101-100000.bak"_s;
+    QVERIFY(make(path(saveName), saveSize, -1));
+    QVERIFY(make(path(backup), backupSize, differsAt));
+
+    TfrmRestore dialog(form_, path(saveName));
+    QCOMPARE(listedNames(dialog), QStringList { backup });
+    const QTreeWidgetItem* row = dialog.ListView1->topLevelItem(0);
+    QCOMPARE(row->text(1), QLocale::c().toString(backupSize) + u" バイト"_s);
+    QTRY_VERIFY(dialog.Compared());
+    QCOMPARE(row->text(2), shown);
 }
 
 void tst_Restore::keyboardFirst()
@@ -563,6 +651,62 @@ void tst_Restore::restoreRefused()
         else
             expected.removeOne(fixtureNames[i]);
     QCOMPARE(after, expected);
+}
+
+void tst_Restore::restoreWithoutSave_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // a command in the folder while the list is open
+    QTest::addColumn<QByteArray>("saveAfter");
+    QTest::addColumn<QString>("cause"); // empty: restored
+
+    // clang-format off
+    QTest::newRow("the backup becomes the save") << QString() << sameSize << QString();
+    QTest::newRow("another program made the save meanwhile") << u"printf made > data1.dat"_s << QByteArray("made") << u"一覧を開いた後に作られました"_s;
+    QTest::newRow("the backup removed meanwhile") << u"rm data1.dat.20250101-100000.bak"_s << gone << u"data1.dat.20250101-100000.bak を読み込めません"_s;
+    // clang-format on
+}
+
+// A save that is gone is made again from the chosen backup: the list opens for its name, says so,
+// and there is nothing to back up first.
+void tst_Restore::restoreWithoutSave()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QByteArray, saveAfter);
+    QFETCH(QString, cause);
+    writeFixture();
+    QVERIFY(QFile::remove(path(saveName)));
+    QVERIFY(QFile::setPermissions(path(fixtureNames[3]), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QStringList before = folderNames();
+
+    QString label;
+    const QList<SeenBox> seen = restoreByKeys(3, QMessageBox::Yes, [&](TfrmRestore& dialog) {
+        label = dialog.Label2->text();
+        if (!meanwhile.isEmpty()) {
+            QProcess sh;
+            sh.setWorkingDirectory(dir_->path());
+            sh.start(u"sh"_s, { u"-c"_s, meanwhile });
+            QVERIFY(sh.waitForFinished(10000) && sh.exitCode() == 0);
+        }
+    });
+    QCOMPARE(label, u"セーブデータがありません。選んだバックアップからセーブデータを作ります（先にバックアップするものはありません）。"_s);
+    QCOMPARE(seen.size(), 1);
+    if (cause.isEmpty())
+        QCOMPARE(seen[0].text, restored);
+    else
+        QVERIFY2(seen[0].text.startsWith(notRestored) && seen[0].text.contains(cause), qPrintable(seen[0].text));
+
+    QCOMPARE(contents(path(saveName)), saveAfter);
+    // No backup made, no temporary left; the backups as they were.
+    QStringList after = folderNames();
+    after.removeOne(saveName);
+    if (saveAfter != gone && cause.isEmpty())
+        QCOMPARE(QFile::permissions(path(saveName)), QFile::permissions(path(fixtureNames[3])));
+    if (meanwhile.startsWith(u"rm"_s))
+        before.removeOne(fixtureNames[3]);
+    QCOMPARE(after, before);
+    for (qsizetype i = 0; i < fixtureNames.size(); ++i)
+        if (after.contains(fixtureNames[i]))
+            QCOMPARE(contents(path(fixtureNames[i])), fixtureBytes[i]);
 }
 
 QTEST_MAIN(tst_Restore)
