@@ -92,6 +92,8 @@ private slots:
     void restoreRefused();
     void restoreWithoutSave_data();
     void restoreWithoutSave();
+    void listUnderFaults_data();
+    void listUnderFaults();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -707,6 +709,81 @@ void tst_Restore::restoreWithoutSave()
     for (qsizetype i = 0; i < fixtureNames.size(); ++i)
         if (after.contains(fixtureNames[i]))
             QCOMPARE(contents(path(fixtureNames[i])), fixtureBytes[i]);
+}
+
+void tst_Restore::listUnderFaults_data()
+{
+    QTest::addColumn<QStringList>("faults"); // "@save", "@chosen" and "@folder" stand for the paths
+    QTest::addColumn<QByteArray>("chosen"); // "(sparse)": save and backup one byte above any save
+    QTest::addColumn<QString>("content"); // the chosen row's 内容 once compared
+    QTest::addColumn<QString>("box"); // in the one message
+    QTest::addColumn<QByteArray>("saveAfter");
+
+    const QByteArray sparse = "(sparse)";
+    const QByteArray written = QByteArray(10, 'n') + "ABCD" + QByteArray(34, 'n');
+    const QString same = u"現在のファイルと同じ"_s;
+    // clang-format off
+    QTest::newRow("no fault") << QStringList() << now << same << restored << now;
+    QTest::newRow("the backup's read ends early") << QStringList { u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=20"_s, u"FAULT_DO=eof"_s } << now << QString() << u"/ 48 バイト）"_s << now;
+    QTest::newRow("the backup's read fails (EIO)") << QStringList { u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s } << now << u"読み込めません"_s << u"を読み込めません（入出力エラーが発生しました）"_s << now;
+    QTest::newRow("the save written while the list reads it") << QStringList { u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=30"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND=printf ABCD | dd of=@save bs=1 seek=10 conv=notrunc status=none"_s } << now << QString() << u"変わりました"_s << written;
+    QTest::newRow("too large to be a save: nothing of the folder read") << QStringList { u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=read"_s, u"FAULT_DO=kill"_s } << sparse << u"大きすぎます"_s << u"大きすぎます"_s << sparse;
+    // clang-format on
+}
+
+// The list in a process of its own under the fault shim, then the restore of the chosen row: what
+// the row says, the one message, and the save.
+void tst_Restore::listUnderFaults()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QString, content);
+    QFETCH(QString, box);
+    QFETCH(QByteArray, saveAfter);
+    const QByteArray sparse = "(sparse)";
+    const qint64 tooLarge = qint64(1) << 31;
+    const QString backup = path(u"data1.dat.20250101-100000.bak"_s);
+    for (const QString& name : { path(saveName), backup }) {
+        if (chosen == sparse) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(tooLarge));
+        } else {
+            QVERIFY(writeFile(name, name == backup ? chosen : now));
+        }
+    }
+    for (QString& fault : faults)
+        fault.replace(u"@save"_s, path(saveName)).replace(u"@chosen"_s, backup).replace(u"@folder"_s, dir_->path());
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir config;
+    env.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    if (!faults.isEmpty())
+        env.insert(u"LD_PRELOAD"_s, QStringLiteral(FAULT_SHIM));
+    for (const QString& fault : faults)
+        env.insert(fault.section(u'=', 0, 0), fault.section(u'=', 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(RESTORE_ONCE), { path(saveName), backup });
+    QVERIFY(process.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(errors));
+    QStringList rows;
+    QStringList boxes;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"row: "_s))
+            rows << line.mid(5);
+        if (line.startsWith(u"box: "_s))
+            boxes << line.mid(5);
+    }
+    QCOMPARE(rows, QStringList { QFileInfo(backup).fileName() + u'\t' + content });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains(box), qPrintable(boxes[0]));
+    if (saveAfter == sparse)
+        QCOMPARE(QFileInfo(path(saveName)).size(), tooLarge);
+    else
+        QCOMPARE(contents(path(saveName)), saveAfter);
+    if (chosen != sparse)
+        QCOMPARE(contents(backup), chosen);
 }
 
 QTEST_MAIN(tst_Restore)
