@@ -64,9 +64,10 @@ void createSave(const QString& fileName, const QByteArray& bytes, const SaveBack
                               .toStdString());
     // Read back, as after a run.
     if (ReadWholeFile(fileName) != bytes)
-        throw EWriteError(QStringLiteral("%1: 書き込んだ内容と読み戻した内容が違います。他のプログラムが書き換えています")
-                              .arg(QDir::toNativeSeparators(fileName))
-                              .toStdString());
+        throw EWriteError(
+            QStringLiteral("%1: 書き込んだ内容と読み戻した内容が違います。他のプログラムが書き換えています")
+                .arg(QDir::toNativeSeparators(fileName))
+                .toStdString());
 }
 
 } // namespace

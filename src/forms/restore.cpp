@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyle>
+#include <algorithm>
 
 TfrmRestore* frmRestore = nullptr;
 
@@ -16,17 +18,12 @@ namespace {
 QString samenessText(Sameness sameness)
 {
     switch (sameness) {
-    case Sameness::Pending:
-        return QStringLiteral("比べています…");
-    case Sameness::Same:
-        return QStringLiteral("現在のファイルと同じ");
-    case Sameness::Unreadable:
-        return QStringLiteral("読み込めません");
-    case Sameness::TooLarge:
-        return QStringLiteral("大きすぎます");
+    case Sameness::Pending: return QStringLiteral("比べています…");
+    case Sameness::Same: return QStringLiteral("現在のファイルと同じ");
+    case Sameness::Unreadable: return QStringLiteral("読み込めません");
+    case Sameness::TooLarge: return QStringLiteral("大きすぎます");
     case Sameness::Different:
-    case Sameness::Unknown:
-        break;
+    case Sameness::Unknown: break;
     }
     return {};
 }
@@ -43,7 +40,6 @@ TfrmRestore::TfrmRestore(QWidget* owner, const QString& fileName)
     SetHeight(300);
     SetFont(this, PGothic, 12);
     Label1->setText(QStringLiteral("セーブデータ：%1").arg(QDir::toNativeSeparators(fileName)));
-    ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ListView1->header()->setStretchLastSection(true);
     fillList();
 
@@ -60,16 +56,18 @@ void TfrmRestore::fillList()
     backups_ = ListBackups(fileName_);
     unanswered_ = backups_.size();
     // Collected, and taken on the window's thread in one go however many came meanwhile.
-    comparison_ = std::make_unique<BackupComparison>(fileName_, backups_, [this](std::size_t row, Sameness sameness) {
-        bool first = false;
-        {
-            const std::lock_guard lock(answersMutex_);
-            first = answers_.empty();
-            answers_.emplace_back(row, sameness);
-        }
-        if (first)
-            QMetaObject::invokeMethod(this, [this] { takeAnswers(); }, Qt::QueuedConnection);
-    });
+    comparison_
+        = std::make_unique<BackupComparison>(fileName_, backups_, [this](std::size_t row, Sameness sameness) {
+              bool first = false;
+              {
+                  const std::lock_guard lock(answersMutex_);
+                  first = answers_.empty();
+                  answers_.emplace_back(row, sameness);
+              }
+              if (first)
+                  QMetaObject::invokeMethod(
+                      this, [this] { takeAnswers(); }, Qt::QueuedConnection);
+          });
     ListView1->clear();
     for (const SaveBackup& backup : backups_) {
         auto* row = new QTreeWidgetItem(ListView1,
@@ -79,13 +77,27 @@ void TfrmRestore::fillList()
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         row->setToolTip(3, QDir::toNativeSeparators(backup.path));
     }
+    // Measured once, on the first rows: a column sized to its contents at every answer would measure
+    // every row again. The dates have one width, the sizes mostly one, the names stretch.
+    ListView1->header()->setResizeContentsPrecision(50);
+    for (int column = 0; column < ListView1->columnCount(); ++column)
+        ListView1->resizeColumnToContents(column);
+    const int margin
+        = 2 * ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 8;
+    int widest = 0;
+    for (const Sameness sameness :
+        { Sameness::Pending, Sameness::Same, Sameness::Unreadable, Sameness::TooLarge })
+        widest
+            = std::max(widest, ListView1->fontMetrics().horizontalAdvance(samenessText(sameness)) + margin);
+    ListView1->setColumnWidth(2, std::max(ListView1->columnWidth(2), widest));
     if (backups_.empty()) {
         Label2->setText(QStringLiteral("このセーブデータのバックアップはありません。"));
         Button1->setEnabled(false);
     } else {
         if (!comparison_->IdentityAtOpen())
-            Label2->setText(QStringLiteral("セーブデータがありません。選んだバックアップからセーブデータを作ります"
-                                           "（先にバックアップするものはありません）。"));
+            Label2->setText(
+                QStringLiteral("セーブデータがありません。選んだバックアップからセーブデータを作ります"
+                               "（先にバックアップするものはありません）。"));
         ListView1->setCurrentItem(ListView1->topLevelItem(0));
     }
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "forms/backup_restore.h"
+#include "save/backup_comparison.h"
 #include "ui_restore.h"
 #include "widgets/form.h"
-
-#include "save/backup_comparison.h"
 
 #include <QDialog>
 #include <memory>

@@ -19,8 +19,8 @@ std::vector<SaveBackup> ListBackups(const QString& fileName)
     static const QRegularExpression tail(QStringLiteral("\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?\\.bak\\z"));
     const QDir folder = save.absoluteDir();
     // Every entry, to be sure of the shortened names below; only regular files are backups.
-    const QFileInfoList entries
-        = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::vector<SaveBackup> found;
     for (const QFileInfo& entry : entries) {
         // Never a link, a folder, a FIFO, a device or a socket, whatever its name: the listing's
@@ -47,7 +47,11 @@ std::vector<SaveBackup> ListBackups(const QString& fileName)
                     && !tail.match(otherName).hasMatch() && nameFor(otherName) == name;
             }))
             continue;
-        QDateTime written = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd-HHmmss"));
+        // By hand: a parse by format costs more than all the rest of the listing.
+        const auto number = [&](int from, int count) { return QStringView(stamp).mid(from, count).toInt(); };
+        const QDate date(number(0, 4), number(4, 2), number(6, 2));
+        const QTime time(number(9, 2), number(11, 2), number(13, 2));
+        QDateTime written = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
         if (!written.isValid())
             written = entry.lastModified();
         found.push_back({ entry.absoluteFilePath(), written, entry.size(), attempt });

@@ -677,7 +677,8 @@ void tst_Restore::restoreWithoutSave()
     QFETCH(QString, cause);
     writeFixture();
     QVERIFY(QFile::remove(path(saveName)));
-    QVERIFY(QFile::setPermissions(path(fixtureNames[3]), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::setPermissions(
+        path(fixtureNames[3]), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QStringList before = folderNames();
 
     QString label;
@@ -690,12 +691,14 @@ void tst_Restore::restoreWithoutSave()
             QVERIFY(sh.waitForFinished(10000) && sh.exitCode() == 0);
         }
     });
-    QCOMPARE(label, u"セーブデータがありません。選んだバックアップからセーブデータを作ります（先にバックアップするものはありません）。"_s);
+    QCOMPARE(label,
+        u"セーブデータがありません。選んだバックアップからセーブデータを作ります（先にバックアップするものはありません）。"_s);
     QCOMPARE(seen.size(), 1);
     if (cause.isEmpty())
         QCOMPARE(seen[0].text, restored);
     else
-        QVERIFY2(seen[0].text.startsWith(notRestored) && seen[0].text.contains(cause), qPrintable(seen[0].text));
+        QVERIFY2(
+            seen[0].text.startsWith(notRestored) && seen[0].text.contains(cause), qPrintable(seen[0].text));
 
     QCOMPARE(contents(path(saveName)), saveAfter);
     // No backup made, no temporary left; the backups as they were.
@@ -752,7 +755,9 @@ void tst_Restore::listUnderFaults()
         }
     }
     for (QString& fault : faults)
-        fault.replace(u"@save"_s, path(saveName)).replace(u"@chosen"_s, backup).replace(u"@folder"_s, dir_->path());
+        fault.replace(u"@save"_s, path(saveName))
+            .replace(u"@chosen"_s, backup)
+            .replace(u"@folder"_s, dir_->path());
 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -769,7 +774,8 @@ void tst_Restore::listUnderFaults()
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(errors));
     QStringList rows;
     QStringList boxes;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line :
+        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u"row: "_s))
             rows << line.mid(5);
         if (line.startsWith(u"box: "_s))

@@ -9,7 +9,8 @@
 ReadOnlyFile::ReadOnlyFile(const QString& fileName)
 {
     // Non-blocking, so that a FIFO can never hang the open; regular files ignore the flag.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd
+        = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat info { };
