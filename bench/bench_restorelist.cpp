@@ -202,6 +202,12 @@ int main(int argc, char** argv)
             folder.label, shownMs, median(listings), median(filled), median(reads),
             median(filled) / median(reads));
     }
-    std::printf("restore list: shown in %.1f ms at most (goal 100 ms)\n", worst);
+    QFile cpu(QStringLiteral("/proc/cpuinfo"));
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const bool avx512 = cpu.open(QIODevice::ReadOnly) && cpu.readAll().contains(" avx512f");
+    const QByteArray loads
+        = load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ') : "?";
+    std::printf("restore list: shown in %.1f ms at most (goal 100 ms; %s AVX-512, load %s)\n", worst,
+        avx512 ? "with" : "without", loads.constData());
     return 0;
 }
