@@ -4,7 +4,7 @@
 #include "save/read_only_file.h"
 
 #include <cstring>
-#include <new>
+#include <exception>
 
 namespace {
 
@@ -60,19 +60,28 @@ void BackupComparison::run(std::stop_token stop)
         read = read_;
     }
     if (!read) {
-        readSave();
+        // Out of memory for the save's bytes: the identity alone counts, as for an unreadable save.
+        try {
+            readSave();
+        } catch (const std::exception&) {
+            save_.bytes.reset();
+        }
         {
             std::lock_guard lock(mutex_);
             read_ = true;
         }
         saveRead_.notify_all();
     }
-    for (; next_ < backups_.size(); ++next_) {
-        const Sameness sameness = compare(backups_[next_], stop);
-        // A comparison cut short is made again on Resume.
-        if (stop.stop_requested())
-            return;
-        answered_(next_, sameness);
+    try {
+        for (; next_ < backups_.size(); ++next_) {
+            const Sameness sameness = compare(backups_[next_], stop);
+            // A comparison cut short is made again on Resume.
+            if (stop.stop_requested())
+                return;
+            answered_(next_, sameness);
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the rows not answered keep 比べています….
     }
 }
 
@@ -84,12 +93,7 @@ void BackupComparison::readSave()
     ReadOnlyFile file(fileName_);
     if (!file.IsOpen() || file.Size() != size)
         return;
-    QByteArray bytes;
-    try {
-        bytes.resize(qsizetype(size));
-    } catch (const std::bad_alloc&) {
-        return;
-    }
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     std::int64_t done = 0;
     while (done < size) {
         const std::int64_t n = file.Read(bytes.data() + done, std::min(blockSize * 16, size - done));
