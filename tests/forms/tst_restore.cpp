@@ -198,7 +198,7 @@ void tst_Restore::needsAChosenSave_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
     QTest::newRow("no file chosen") << QString() << u"ファイルを選択してください。"_s;
-    QTest::newRow("the chosen file does not exist")
+    QTest::newRow("neither the chosen file nor a backup of it exists")
         << u"data9.dat"_s << u"指定されたファイルが存在しません。"_s;
 }
 
@@ -385,7 +385,7 @@ void tst_Restore::rowsShowTimeSizeAndSameness()
 
 void tst_Restore::sameness_data()
 {
-    QTest::addColumn<qint64>("saveSize"); // above 1 GiB: a sparse file, else bytes of a pattern
+    QTest::addColumn<qint64>("saveSize"); // above 1 GiB: a sparse file, else bytes of a pattern; -1: a FIFO
     QTest::addColumn<qint64>("backupSize");
     QTest::addColumn<qint64>("differsAt"); // the backup's one byte that is not the save's; -1: none
     QTest::addColumn<QString>("shown");
@@ -403,6 +403,7 @@ void tst_Restore::sameness_data()
     QTest::newRow("a backup larger than any save") << qint64(48) << tooLarge << qint64(-1) << u"大きすぎます"_s;
     QTest::newRow("save and backup larger than any save") << tooLarge << tooLarge << qint64(-1) << u"大きすぎます"_s;
     QTest::newRow("a save larger than any save, a smaller backup") << tooLarge << qint64(48) << qint64(-1) << QString();
+    QTest::newRow("a FIFO chosen as the save, an empty backup") << qint64(-1) << qint64(0) << qint64(-1) << QString();
     // clang-format on
 }
 
@@ -415,6 +416,8 @@ void tst_Restore::sameness()
     QFETCH(qint64, differsAt);
     QFETCH(QString, shown);
     const auto make = [](const QString& name, qint64 size, qint64 flipped) {
+        if (size < 0)
+            return ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0;
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly))
             return false;
