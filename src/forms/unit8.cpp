@@ -10,6 +10,7 @@
 #include "forms/rewrite_run.h"
 #include "forms/run_outcome.h"
 #include "save/file_exists.h"
+#include "save/save_backups.h"
 #include "widgets/group_box.h"
 
 #include <QApplication>
@@ -108,7 +109,8 @@ void TForm8::RestoreR1Click()
         Application->MessageBox(QStringLiteral("ファイルを選択してください。"), caption, MB_ICONERROR);
         return;
     }
-    if (!FileExists(fileName)) {
+    // A save that is gone can still be made again from its backups.
+    if (!FileExists(fileName) && ListBackups(fileName).empty()) {
         Application->MessageBox(QStringLiteral("指定されたファイルが存在しません。"), caption, MB_ICONERROR);
         return;
     }
