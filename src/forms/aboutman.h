@@ -6,9 +6,6 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
-// Its own include, not only the layout's: moc must see the same headers whether the layout has
-// been generated yet or not, or two builds of the same sources differ.
-#include <QPlainTextEdit>
 #include <cstdint>
 
 class QTimer;
