@@ -115,7 +115,7 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
     const RunFlags& flags, const ScanHooks& hooks)
 {
-    return RecordScan(image, hpKey, maxHpKey, flags, hooks, PairSearchFor(std::int64_t(image.size())));
+    return RecordScan(image, hpKey, maxHpKey, flags, hooks, BestPairSearch());
 }
 
 ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, const RunFlags& flags,
