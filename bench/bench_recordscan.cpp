@@ -212,9 +212,9 @@ int main(int argc, char** argv)
             const double ratio = reporter.Median(name, "scan_per_memrchr");
             if (ratio <= 0)
                 continue;
-            std::printf("%8s %-6s: %s %6.2f GB/s, memrchr %6.2f GB/s, scan/memrchr %.2f", sizeName(size).c_str(),
-                hot ? "hot" : "memory", PairSearchName(chosen), reporter.Median(name, "scan_GBps"),
-                reporter.Median(name, "memrchr_GBps"), ratio);
+            std::printf("%8s %-6s: %s %6.2f GB/s, memrchr %6.2f GB/s, scan/memrchr %.2f",
+                sizeName(size).c_str(), hot ? "hot" : "memory", PairSearchName(chosen),
+                reporter.Median(name, "scan_GBps"), reporter.Median(name, "memrchr_GBps"), ratio);
             for (const PairSearch other : ways) {
                 if (const double r
                     = reporter.Median(benchName(size, other, hot) + "/manual_time", "scan_per_memrchr");
@@ -228,8 +228,8 @@ int main(int argc, char** argv)
         }
         goals.push_back(goal);
     }
-    std::printf("scan way: %s at every size; the last level cache %.1f MiB\n", PairSearchName(BestPairSearch()),
-        double(cacheSize()) / (1 << 20));
+    std::printf("scan way: %s at every size; the last level cache %.1f MiB\n",
+        PairSearchName(BestPairSearch()), double(cacheSize()) / (1 << 20));
     for (const std::string& goal : goals)
         std::printf("%s\n", goal.c_str());
     return 0;
