@@ -5,6 +5,7 @@
 // is taken the program's way, fresh from the system with its pages there, and given back after.
 // Usage: player_reference FILE [runs, default 5]; on an X server (scripts/bench-x).
 #include "desktop/fonts.h"
+#include "desktop/standard_icons.h"
 #include "player_watch.h"
 #include "save/image_block.h"
 #include "ui_unit6.h"
@@ -62,8 +63,12 @@ void showProgress(QWidget& owner, const QString& fileName)
 void run(QWidget& owner, const QString& fileName)
 {
     showProgress(owner, fileName);
+    // With the icons kept from one box to the next, as the program keeps them.
     QMessageBox box(
-        QMessageBox::Information, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::Ok, &owner);
+        QMessageBox::NoIcon, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::NoButton, &owner);
+    KeepStandardIcons(box);
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
 
