@@ -277,6 +277,8 @@ void RunAndRead(benchmark::State& state, int mib, bool cold)
 
 const QString rewritten = QStringLiteral("書き換え処理は正常に終了しました。");
 constexpr int acceptMiB = 20;
+// Pairs of the accepted edit and its floor per repetition.
+constexpr int acceptPairs = 15;
 
 QString acceptPath()
 {
@@ -559,7 +561,9 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // Flushes to the disk vary: enough pairs that the median holds still.
     benchmark::RegisterBenchmark(("accept_and_floor/" + MiB(acceptMiB)).c_str(), AcceptAndFloor)
+        ->Iterations(acceptPairs)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("idle_poll", BM_IdlePoll)->Unit(benchmark::kMicrosecond);
@@ -592,7 +596,8 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    const std::string accept = "accept_and_floor/" + MiB(acceptMiB) + "/manual_time";
+    const std::string accept = "accept_and_floor/" + MiB(acceptMiB)
+        + "/iterations:" + std::to_string(acceptPairs) + "/manual_time";
     const double acceptRatio = reporter.Median(accept, "accept_per_floor");
     if (acceptRatio > 0)
         std::printf(
