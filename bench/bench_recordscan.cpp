@@ -231,6 +231,6 @@ int main(int argc, char** argv)
     std::printf("scan way: %s at every size; the last level cache %.1f MiB\n",
         PairSearchName(BestPairSearch()), double(cacheSize()) / (1 << 20));
     for (const std::string& goal : goals)
-        std::printf("%s\n", goal.c_str());
+        std::printf("%s (goals: memory 0.85 or more, hot 0.6 or more)\n", goal.c_str());
     return 0;
 }
