@@ -1,7 +1,8 @@
 // The scan with the hooks the run uses, against memrchr over the same image, each way the
 // processor runs, at the player's size (327 KB) and each size given with --sizes (MiB; default
-// 1, 20 and 256). Hot: the image read just before, in the cache as far as it fits. From memory:
-// every line of the image flushed out of the caches before each side.
+// 1, 20 and 256), and narrowed by an earlier save the way it takes. Hot: the image read just
+// before, in the cache as far as it fits. From memory: every line of the image (and of the earlier
+// save) flushed out of the caches before each side.
 #include "bench_support.h"
 #include "record/find_last_pair.h"
 #include "record/poll_pacer.h"
@@ -43,6 +44,18 @@ std::vector<std::uint8_t>& image(std::int64_t size)
     return bytes;
 }
 
+// The image as an earlier save of the same game: the same bytes, read separately, so the
+// narrowing reads memory of its own.
+std::map<std::int64_t, std::vector<std::uint8_t>> earlierImages;
+
+std::vector<std::uint8_t>& earlierImage(std::int64_t size)
+{
+    auto& bytes = earlierImages[size];
+    if (bytes.empty())
+        bytes = image(size);
+    return bytes;
+}
+
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
@@ -71,10 +84,13 @@ void prepare(const std::vector<std::uint8_t>& bytes, bool hot)
 
 // The scan with the run's settings (a poll about every 2 ms, the progress hook only on a
 // change, every candidate skipped), each time right beside memrchr over the same image, in
-// turns, so that a busy neighbour slows both: the ratio is the median of those pairs.
-void Scan(benchmark::State& state, std::int64_t size, PairSearch search, bool hot)
+// turns, so that a busy neighbour slows both: the ratio is the median of those pairs. Narrowed,
+// the earlier save holds the same records with another HP, so every candidate is dropped.
+void Scan(benchmark::State& state, std::int64_t size, PairSearch search, bool hot, bool narrowed)
 {
     auto& bytes = image(size);
+    auto& earlier = earlierImage(size);
+    const Narrowing narrowing { earlier, std::uint8_t(hpKey ^ 0x10), maxHpKey };
     std::vector<double> scanTimes, memrchrTimes, ratios;
     for (auto _ : state) {
         const auto anchor = [&] {
@@ -87,6 +103,8 @@ void Scan(benchmark::State& state, std::int64_t size, PairSearch search, bool ho
         const double before = anchorFirst ? anchor() : 0;
 
         prepare(bytes, hot);
+        if (narrowed)
+            prepare(earlier, hot);
         const auto start = std::chrono::steady_clock::now();
         RunFlags flags;
         PollPacer pacer(std::chrono::milliseconds(2));
@@ -99,7 +117,8 @@ void Scan(benchmark::State& state, std::int64_t size, PairSearch search, bool ho
         };
         hooks.progress = [](int percent) { benchmark::DoNotOptimize(percent); };
         hooks.progressOnChange = true;
-        const ScanEnd end = RecordScan(bytes, hpKey, maxHpKey, flags, hooks, search);
+        const ScanEnd end
+            = RecordScan(bytes, hpKey, maxHpKey, flags, hooks, search, narrowed ? &narrowing : nullptr);
         benchmark::DoNotOptimize(end);
         const double scan = seconds(std::chrono::steady_clock::now() - start);
 
@@ -146,16 +165,37 @@ std::string sizeName(std::int64_t size)
     return size % (1 << 20) == 0 ? MiB(int(size >> 20)) : std::to_string(size / 1000) + "KB";
 }
 
-std::string benchName(std::int64_t size, PairSearch search, bool hot)
+std::string benchName(std::int64_t size, PairSearch search, bool hot, bool narrowed = false)
 {
-    return "scan_" + lower(PairSearchName(search)) + "/" + sizeName(size) + (hot ? "/hot" : "/memory");
+    return (narrowed ? "scan_narrowed_" : "scan_") + lower(PairSearchName(search)) + "/" + sizeName(size)
+        + (hot ? "/hot" : "/memory");
 }
 
-// The last level cache, as the system tells it (8 MiB where it does not).
+// The largest cache, as the kernel describes cpu0's (glibc's figure can be far off under a
+// hypervisor); 8 MiB where it says nothing.
 std::int64_t cacheSize()
 {
-    const long size = ::sysconf(_SC_LEVEL3_CACHE_SIZE);
-    return size > 0 ? size : std::int64_t(8) << 20;
+    static const std::int64_t size = [] {
+        std::int64_t largest = 0;
+        for (int index = 0; index < 10; ++index) {
+            const std::string path
+                = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
+            if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+                long long value = 0;
+                char unit = 0;
+                if (std::fscanf(file, "%lld%c", &value, &unit) >= 1)
+                    largest = std::max(largest,
+                        std::int64_t(value)
+                            * (unit == 'K'        ? 1024
+                                    : unit == 'M' ? 1 << 20
+                                    : unit == 'G' ? 1 << 30
+                                                  : 1));
+                std::fclose(file);
+            }
+        }
+        return largest > 0 ? largest : std::int64_t(8) << 20;
+    }();
+    return size;
 }
 
 // Hot only where the image fits that cache.
@@ -182,12 +222,18 @@ int main(int argc, char** argv)
     }
     for (const std::int64_t size : sizes) {
         image(size);
+        earlierImage(size);
         for (const bool hot : modesFor(size)) {
             for (const PairSearch search : ways) {
-                benchmark::RegisterBenchmark(benchName(size, search, hot).c_str(), Scan, size, search, hot)
+                benchmark::RegisterBenchmark(
+                    benchName(size, search, hot).c_str(), Scan, size, search, hot, false)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
             }
+            benchmark::RegisterBenchmark(
+                benchName(size, BestPairSearch(), hot, true).c_str(), Scan, size, BestPairSearch(), hot, true)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
         }
     }
     // Slow by nature: at the player's size only.
@@ -221,15 +267,16 @@ int main(int argc, char** argv)
                     r > 0)
                     std::printf(" (%s %.2f)", PairSearchName(other), r);
             }
-            std::printf("\n");
+            std::printf(", narrowed %.2f\n",
+                reporter.Median(benchName(size, chosen, hot, true) + "/manual_time", "scan_per_memrchr"));
             char figure[64];
             std::snprintf(figure, sizeof figure, " %s %.2f", hot ? "hot" : "memory", ratio);
             goal += figure;
         }
         goals.push_back(goal);
     }
-    std::printf("scan way: %s at every size; the last level cache %.1f MiB\n",
-        PairSearchName(BestPairSearch()), double(cacheSize()) / (1 << 20));
+    std::printf("scan way: %s at every size; the largest cache %.1f MiB\n", PairSearchName(BestPairSearch()),
+        double(cacheSize()) / (1 << 20));
     for (const std::string& goal : goals)
         std::printf("%s (goals: memory 0.85 or more, hot 0.6 or more)\n", goal.c_str());
     return 0;
