@@ -115,14 +115,18 @@ std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds
         XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
         reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-    // The answer is a property on our window; a busy manager may take a while to set it.
+    // The answer is a property on our window; a busy manager may take a while to set it. Looked
+    // at again soon first (a manager at rest answers within a fraction of a millisecond), then
+    // less and less often.
     const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::chrono::microseconds pause { 50 };
     for (;;) {
         if (const auto answered = x11Frame(connection, window))
             return answered;
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
 #else
     Q_UNUSED(bound);

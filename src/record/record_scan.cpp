@@ -119,8 +119,7 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
     const RunFlags& flags, const ScanHooks& hooks, const Narrowing* narrowing)
 {
-    return RecordScan(
-        image, hpKey, maxHpKey, flags, hooks, PairSearchFor(std::int64_t(image.size())), narrowing);
+    return RecordScan(image, hpKey, maxHpKey, flags, hooks, BestPairSearch(), narrowing);
 }
 
 ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, const RunFlags& flags,

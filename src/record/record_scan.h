@@ -70,7 +70,7 @@ ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, 
     const ScanHooks& hooks, const Narrowing* narrowing = nullptr);
 
 // The same over plain bytes (at most INT32_MAX of them, EImageSizeError beyond), its silent
-// stretches searched the given way (by default the one PairSearchFor gives for its size).
+// stretches searched the given way (by default BestPairSearch()).
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
     const RunFlags& flags, const ScanHooks& hooks, const Narrowing* narrowing = nullptr);
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,

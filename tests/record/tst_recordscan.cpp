@@ -7,6 +7,10 @@
 #include <QTest>
 #include <random>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#    include <cpuid.h>
+#endif
+
 namespace {
 
 constexpr std::uint8_t maxHpKey = 0x11;
@@ -125,7 +129,6 @@ private slots:
     void budgetedHooksSeeSameScan();
     void pairSearchesAgree_data();
     void pairSearchesAgree();
-    void chosenWay_data();
     void chosenWay();
     void narrowedByEarlierSave_data();
     void narrowedByEarlierSave();
@@ -509,28 +512,31 @@ void tst_RecordScan::pairSearchesAgree()
     }
 }
 
-void tst_RecordScan::chosenWay_data()
-{
-    QTest::addColumn<qint64>("size");
-    QTest::newRow("empty") << qint64(0);
-    QTest::newRow("a save of 327 KB") << qint64(327'000);
-    QTest::newRow("at the cached size") << qint64(PairSearchCachedSize());
-    QTest::newRow("one byte above it") << qint64(PairSearchCachedSize() + 1);
-    QTest::newRow("a 20 MiB image") << qint64(20 << 20);
-    QTest::newRow("the largest image") << qint64(SaveImage::MaxSize);
-}
-
 void tst_RecordScan::chosenWay()
 {
-    QFETCH(qint64, size);
-    // Some cache of a processor of these years lies between 256 KiB and 1 GiB.
-    QVERIFY2(PairSearchCachedSize() >= (256 << 10) && PairSearchCachedSize() <= (qint64(1) << 30),
-        qPrintable(QString::number(PairSearchCachedSize())));
-    const PairSearch chosen = PairSearchFor(size);
-    QVERIFY2(PairSearchRuns(chosen), searchName(chosen));
-    const PairSearch best = BestPairSearch();
-    const PairSearch expected = size > PairSearchCachedSize() ? std::min(best, PairSearch::Sse2) : best;
-    QCOMPARE(searchName(chosen), searchName(expected));
+    // Asked of the processor here by its own bits, not by the library's test.
+    PairSearch expected = PairSearch::Plain;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid(1, a, b, c, d);
+    if (d & (1u << 26))
+        expected = PairSearch::Sse2;
+    // AVX2 also needs the system to keep the wide registers (OSXSAVE, then XCR0's SSE and AVX state).
+    bool wideKept = (c & (1u << 27)) && (c & (1u << 28));
+    if (wideKept) {
+        unsigned low = 0, high = 0;
+        asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        wideKept = (low & 6) == 6;
+    }
+    if (wideKept && __get_cpuid_max(0, nullptr) >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        if (b & (1u << 5))
+            expected = PairSearch::Avx2;
+    }
+#endif
+    QCOMPARE(searchName(BestPairSearch()), searchName(expected));
+    for (const PairSearch search : AllPairSearches)
+        QCOMPARE(PairSearchRuns(search), search <= expected);
 }
 
 QTEST_APPLESS_MAIN(tst_RecordScan)
