@@ -53,9 +53,10 @@ fuzz: setup-test
 package: setup
 	@JOBS=$(JOBS) scripts/package $(BUILD)-deb
 
-# The archive for Linux systems other than Debian, in dist/ (scripts/portable).
+# The archive for Linux systems other than Debian, in dist/: the package's build, with Debian's Qt
+# (scripts/portable).
 portable: setup
-	@JOBS=$(JOBS) scripts/portable $(BUILD)-portable
+	@JOBS=$(JOBS) scripts/portable $(BUILD)-deb
 
 # That archive in a fresh minimal Debian root with the X and font libraries but no Qt.
 test-portable-root: portable
@@ -82,4 +83,4 @@ test-windows: windows
 	@bash tests/wine/run.sh build-windows dist
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-deb $(BUILD)-portable build-fuzz build-windows dist
+	@rm -rf $(BUILD) $(BUILD)-deb build-fuzz build-windows dist
