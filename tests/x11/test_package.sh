@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package as make package builds it (scripts/package): what it holds and depends on,
-# built as Debian builds (hardening flags, no RUNPATH, stripped as dh_strip strips, no tests built),
-# the same .deb from a second build elsewhere, lintian with nothing but the override, and the
-# program unpacked with dpkg -x into a throwaway root starts there on a real X server, with its
-# icon, and opens its help document with F1.
+# The Debian package as make package builds it (scripts/package), built once: what it holds and
+# depends on, built as Debian builds (hardening flags, no RUNPATH, stripped as dh_strip strips, no
+# tests built), a program that names none of the build's folders and a second packing that gives
+# the same .deb, lintian with nothing but the override, and the program unpacked with dpkg -x into
+# a throwaway root starts there on a real X server, with its icon, and opens its help document with
+# F1. Then the portable archive from the same build (scripts/portable): what it holds and leaves to
+# the system, and its program, unpacked, on the X server with every Qt library and plugin from the
+# archive, by the dynamic linker's own report.
 # Usage: test_package.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in cmake cpack dpkg-deb dpkg-buildflags lintian file readelf appstreamcli; do
+for tool in cmake cpack dpkg-deb dpkg-buildflags lintian file readelf objdump patchelf appstreamcli; do
     command -v "$tool" >/dev/null || { echo "FATAL: '$tool' is missing; install it with scripts/setup test" >&2; exit 1; }
 done
 x_setup "$1"
