@@ -10,7 +10,7 @@
 # Usage: test_package.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in cmake cpack dpkg-deb dpkg-buildflags lintian file readelf objdump patchelf appstreamcli; do
+for tool in cmake cpack dpkg-deb dpkg-buildflags lintian file readelf objdump patchelf appstreamcli weston; do
     command -v "$tool" >/dev/null || { echo "FATAL: '$tool' is missing; install it with scripts/setup test" >&2; exit 1; }
 done
 x_setup "$1"
@@ -153,8 +153,35 @@ x_window "$app" 'veldanox-edit ヘルプ' >/dev/null
 # The loader's own report of every object it started: each Qt library and plugin from the archive.
 loaded=$(sed -n 's/.*calling init: //p' "$X_WORK/loader.$app" | sort -u)
 grep -F "$PORTABLE/" <<<"$loaded" | grep -q '/plugins/platforms/libqxcb\.so$' || fail "the X11 platform did not come from the archive: $loaded"
-outside=$(grep -E '/(libQt6[^/]*\.so[^/]*|qt6/plugins/.*)$' <<<"$loaded" | grep -vF "$PORTABLE/" || true)
-[ -z "$outside" ] || fail "Qt loaded from outside the archive: $outside"
 log "$(grep -cF "$PORTABLE/" <<<"$loaded") objects from the archive, $(grep -vcF "$PORTABLE/" <<<"$loaded") from the system"
 kill "$app"
+wait "$app" 2>/dev/null || true
+
+# The same for every Qt library and plugin that an object list names; $1 the list, $2 what it shows.
+from_archive() {
+    local outside
+    outside=$(grep -E '/(libQt6[^/]*\.so[^/]*|qt6/plugins/.*)$' <<<"$1" | grep -vF "$PORTABLE/" || true)
+    [ -z "$outside" ] || fail "$2: Qt loaded from outside the archive: $outside"
+}
+from_archive "$loaded" "on X11"
+
+log "the same program on a Wayland compositor alone, with the archive's Wayland plugins"
+SOCKET=veldanox-$$
+weston --backend=headless-backend.so --socket="$SOCKET" --idle-time=0 --no-config >"$X_WORK/weston.log" 2>&1 &
+X_PIDS+=($!)
+x_until "the headless compositor" test -S "$XDG_RUNTIME_DIR/$SOCKET"
+env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$SOCKET" XDG_SESSION_TYPE=wayland LD_DEBUG=libs \
+    LD_DEBUG_OUTPUT="$X_WORK/loader-wayland" "$EXE" >"$X_WORK/app-wayland.log" 2>&1 &
+pid=$!
+X_PIDS+=($pid)
+x_until "the program's Wayland shell" grep -qs 'wayland-shell-integration/libxdg-shell\.so$' "$X_WORK/loader-wayland.$pid"
+sleep 1
+x_alive "$pid" || { cat "$X_WORK/app-wayland.log" >&2; fail "the archive's program did not stay up on Wayland"; }
+# A plugin missing from the archive (a shell, a decoration) shows as Qt's warning here.
+! grep -q . "$X_WORK/app-wayland.log" || { cat "$X_WORK/app-wayland.log" >&2; fail "the archive's program said something on Wayland"; }
+loaded=$(sed -n 's/.*calling init: //p' "$X_WORK/loader-wayland.$pid" | sort -u)
+grep -F "$PORTABLE/" <<<"$loaded" | grep -q '/plugins/platforms/libqwayland-generic\.so$' \
+    || fail "the Wayland platform did not come from the archive: $loaded"
+from_archive "$loaded" "on Wayland"
+kill "$pid"
 log "PASS"
