@@ -4,7 +4,7 @@
 # tests built), a program that names none of the build's folders and a second packing that gives
 # the same .deb, lintian with nothing but the override, and the program unpacked with dpkg -x into
 # a throwaway root starts there on a real X server, with its icon, and opens its help document with
-# F1. Then the portable archive from the same build (scripts/portable): what it holds and leaves to
+# F1 (test_reproducible builds it a second time, elsewhere). Then the portable archive from the same build (scripts/portable): what it holds and leaves to
 # the system, and its program, unpacked, on the X server with every Qt library and plugin from the
 # archive, by the dynamic linker's own report.
 # Usage: test_package.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
@@ -24,6 +24,9 @@ debs=("$BUILD_DIR"/*.deb)
 [ ${#debs[@]} = 1 ] && [ -s "${debs[0]}" ] || fail "scripts/package wrote no single .deb: ${debs[*]}"
 DEB=$X_WORK/$(basename "${debs[0]}")
 cp "${debs[0]}" "$DEB"
+# For test_reproducible, which builds it again elsewhere and compares.
+REFERENCE="$(cd "$(dirname "$1")" && pwd)/package-reference"
+rm -rf "$REFERENCE" && mkdir -p "$REFERENCE" && cp "$DEB" "$REFERENCE/"
 log "package $(basename "$DEB")"
 # The same sources give the same .deb anywhere: the program, before it is stripped, names neither
 # the build folder nor the sources' (its build id covers its debug information) ...
