@@ -120,6 +120,12 @@ log "the program from $(basename "$ZIP")"
 unzip -q "$ZIP" -d "$X_WORK/app"
 APP_EXE=$(ls "$X_WORK"/app/*/veldanox-edit.exe)
 APP_DIR=$(dirname "$APP_EXE")
+# Dated from the last commit, as the Debian package is, not from the build (zip keeps UTC here, in
+# steps of two seconds, rounded up).
+epoch=$("$SOURCE_DIR/scripts/source-date")
+want_date=$(TZ=UTC date -d "@$(((epoch + 1) / 2 * 2))" +%Y%m%d.%H%M%S)
+other_dates=$(TZ=UTC unzip -Z -T "$ZIP" | awk -v want="$want_date" '/^[-dl][-rwxsStT]{9} / && $7 != want')
+[ -z "$other_dates" ] || fail "files of the zip not dated from the last commit ($want_date): $other_dates"
 
 log "the program says what it is: its icon, version block and manifest, all under language 1041"
 command -v wrestool >/dev/null || fail "wrestool is missing; run scripts/setup windows"
