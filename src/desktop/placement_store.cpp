@@ -11,7 +11,13 @@ void PlacementStore::Restore(FormBounds& form, const QString& key) noexcept
     try {
         TRegistry registry;
         registry.RootKey = HKEY_LOCAL_MACHINE;
-        registry.OpenKey(key, false);
+        // A hive that cannot be used (damaged, too large, not a file) leaves every window where the
+        // window system puts it, and is said once.
+        static bool told = false;
+        if (!registry.OpenKey(key, false) && !registry.Failure().isEmpty() && !told) {
+            told = true;
+            WindowSystem::Tell(registry.Failure() + QStringLiteral("。ウィンドウは既定の位置と大きさで開きます"));
+        }
         // The first value that cannot be read ends the restore; what was set stays set.
         try {
             // Where the window system places windows itself (Wayland), only the size comes back.
@@ -37,12 +43,18 @@ void PlacementStore::Store(const FormBounds& form, const QString& key)
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
     registry.OpenKey(key, true);
-    // A position the window system does not tell is never stored: the one stored before stays.
-    if (WindowSystem::PositionsKnown()) {
-        registry.WriteInteger(QStringLiteral("Top"), bounds.top());
-        registry.WriteInteger(QStringLiteral("Left"), bounds.left());
+    try {
+        // A position the window system does not tell is never stored: the one stored before stays.
+        if (WindowSystem::PositionsKnown()) {
+            registry.WriteInteger(QStringLiteral("Top"), bounds.top());
+            registry.WriteInteger(QStringLiteral("Left"), bounds.left());
+        }
+        registry.WriteInteger(QStringLiteral("Width"), bounds.width());
+        registry.WriteInteger(QStringLiteral("Height"), bounds.height());
+    } catch (const ERegistryException& e) {
+        // Where a player with a terminal looks too, not only in the box.
+        WindowSystem::Tell(QString::fromUtf8(e.what()));
+        throw;
     }
-    registry.WriteInteger(QStringLiteral("Width"), bounds.width());
-    registry.WriteInteger(QStringLiteral("Height"), bounds.height());
     registry.CloseKey();
 }

@@ -61,6 +61,8 @@ public:
 
     bool HasCurrentKey() const { return open_; }
     QString CurrentPath() const { return path_; }
+    // Why the last OpenKey failed, where the system or the hive said (empty for a missing key).
+    QString Failure() const { return failure_; }
 
     // $XDG_CONFIG_HOME (else ~/.config)/veldanox-edit/HKEY_LOCAL_MACHINE.reg
     static QString HivePath();
