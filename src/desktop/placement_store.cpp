@@ -16,7 +16,8 @@ void PlacementStore::Restore(FormBounds& form, const QString& key) noexcept
         static bool told = false;
         if (!registry.OpenKey(key, false) && !registry.Failure().isEmpty() && !told) {
             told = true;
-            WindowSystem::Tell(registry.Failure() + QStringLiteral("。ウィンドウは既定の位置と大きさで開きます"));
+            WindowSystem::Tell(
+                registry.Failure() + QStringLiteral("。ウィンドウは既定の位置と大きさで開きます"));
         }
         // The first value that cannot be read ends the restore; what was set stays set.
         try {

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#ifndef Q_OS_WIN
+#    include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -56,14 +59,19 @@ void tst_HelpViewer::init()
     QVERIFY(dir_->isValid());
     QImage red(4, 4, QImage::Format_RGB32);
     red.fill(Qt::red);
-    for (const QString& name : { u"help/pic.png"_s, u"secret.png"_s, u"cwd/cwd.png"_s }) {
+    // help2/ shares the folder's name as its start, and lies outside it all the same.
+    for (const QString& name : { u"help/pic.png"_s, u"secret.png"_s, u"cwd/cwd.png"_s, u"help2/pic.png"_s }) {
         QVERIFY(QDir().mkpath(QFileInfo(dir_->filePath(name)).absolutePath()));
         QVERIFY(red.save(dir_->filePath(name)));
     }
     write(u"help/page2.html"_s, "<html><body><p>second page</p></body></html>");
     write(u"outside.html"_s, "<html><body><p>outside page</p></body></html>");
+    write(u"help2/page.html"_s, "<html><body><p>outside page</p></body></html>");
 #ifndef Q_OS_WIN // where QFile::link makes a shortcut, not a link
     QVERIFY(QFile::link(dir_->filePath(u"outside.html"_s), dir_->filePath(u"help/link.html"_s)));
+    // Nothing would ever write to them: an open that waits never comes back.
+    QVERIFY(::mkfifo(QFile::encodeName(dir_->filePath(u"help/fifo.html"_s)).constData(), 0600) == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(dir_->filePath(u"help/fifo.png"_s)).constData(), 0600) == 0);
 #endif
     const QByteArray outside = QUrl::fromLocalFile(dir_->filePath(u"outside.html"_s)).toEncoded();
     const QByteArray secret = QUrl::fromLocalFile(dir_->filePath(u"secret.png"_s)).toEncoded();
@@ -74,6 +82,8 @@ void tst_HelpViewer::init()
         + outside
         + "\">absolute</a></p>"
           "<p><a href=\"link.html\">symlink</a></p>"
+          "<p><a href=\"../help2/page.html\">sibling</a></p>"
+          "<p><a href=\"fifo.html\">fifo</a></p>"
           "<p><a href=\"http://example.invalid/\">web</a></p>"
           "<p><a href=\"#context-2\">anchor</a></p>"
           "<p>"
@@ -120,6 +130,10 @@ void tst_HelpViewer::links_data()
 #ifndef Q_OS_WIN
     QTest::newRow("symbolic link out of the folder") << u"symlink"_s << u"inside"_s << false;
 #endif
+    QTest::newRow("folder beside it, named like it") << u"sibling"_s << u"inside"_s << false;
+#ifndef Q_OS_WIN
+    QTest::newRow("FIFO in the folder") << u"fifo"_s << u"inside"_s << false;
+#endif
     QTest::newRow("web page") << u"web"_s << u"inside"_s << false;
 }
 
@@ -157,6 +171,10 @@ void tst_HelpViewer::pictures_data()
     QTest::newRow("relative, out of the folder") << u"../secret.png"_s << false;
     QTest::newRow("file:// out of the folder") << u"@secret"_s << false;
     QTest::newRow("only in the working folder") << u"cwd.png"_s << false;
+    QTest::newRow("folder beside it, named like it") << u"../help2/pic.png"_s << false;
+#ifndef Q_OS_WIN
+    QTest::newRow("FIFO in the folder") << u"fifo.png"_s << false;
+#endif
 }
 
 // Relative pictures resolve against the document's folder, and come from nowhere else.

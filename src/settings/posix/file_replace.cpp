@@ -54,7 +54,8 @@ void RemoveAbandonedReplacements(const QString& path)
     const QFileInfo file(path);
     const QString prefix = file.fileName() + u'.';
     const QDir dir = file.absoluteDir();
-    for (const QString& name : dir.entryList({ prefix + QStringLiteral("??????") }, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& name :
+        dir.entryList({ prefix + QStringLiteral("??????") }, QDir::Files | QDir::Hidden | QDir::System)) {
         const QStringView random = QStringView(name).sliced(prefix.size());
         // mkostemp's letters and digits; a word (a user's "backup", "Broken") is no temporary of ours.
         const bool ours = std::all_of(random.begin(), random.end(),
