@@ -437,6 +437,9 @@ void tst_WinPlatform::systemErrorsInJapanese_data()
     QTest::newRow("input/output") << int(ERROR_IO_DEVICE) << u"入出力エラーが発生しました"_s;
     QTest::newRow("sharing violation") << int(ERROR_SHARING_VIOLATION) << u"他のプログラムが使用中です"_s;
     QTest::newRow("lock violation") << int(ERROR_LOCK_VIOLATION) << u"他のプログラムが使用中です"_s;
+    QTest::newRow("file too large") << int(ERROR_FILE_TOO_LARGE) << u"ファイルが大きすぎます"_s;
+    QTest::newRow("network name gone")
+        << int(ERROR_NETNAME_DELETED) << u"ファイルシステムとの接続が切れました"_s;
     // Any other: the system's own text with the number.
     QTest::newRow("invalid function") << int(ERROR_INVALID_FUNCTION) << u"（エラー番号 1）"_s;
 }
