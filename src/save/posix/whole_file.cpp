@@ -35,7 +35,7 @@ std::optional<QByteArray> ReadWholeFileBytes(const QString& path, QString* why, 
     if (::fstat(fd, &info) != 0)
         return fail(fd, why, SystemErrorText(errno));
     if (!S_ISREG(info.st_mode))
-        return fail(fd, why, NotRegularFileText());
+        return fail(fd, why, S_ISDIR(info.st_mode) ? SystemErrorText(EISDIR) : NotRegularFileText());
     if (limit >= 0 && info.st_size > limit)
         return fail(fd, why, SystemErrorText(EFBIG));
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
