@@ -16,6 +16,7 @@
 #include "save/file_stream.h"
 #include "save/save_guard.h"
 #include "save/system_error.h"
+#include "save/whole_file.h"
 #include "save/win/win_text.h"
 #include "settings/registry.h"
 
@@ -312,6 +313,8 @@ void tst_WinPlatform::fileStreamOpenErrors_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << u"nothing-here.dat"_s;
     QTest::newRow("a folder") << u"folder"_s;
+    // A device opens as a file would: neither the stream nor a whole read takes it.
+    QTest::newRow("the NUL device") << u"//./NUL"_s;
 }
 
 void tst_WinPlatform::fileStreamOpenErrors()
@@ -320,6 +323,9 @@ void tst_WinPlatform::fileStreamOpenErrors()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(dir.filePath(name)));
+    QString why;
+    QVERIFY(!ReadWholeFileBytes(dir.filePath(name), &why));
+    QVERIFY(!why.isEmpty());
 }
 
 namespace {
