@@ -35,13 +35,13 @@ enum HKEY : std::uint32_t { HKEY_LOCAL_MACHINE = 0x80000002 };
 // Lines the program did not write are kept byte for byte, those that do not parse too (they count
 // as missing values). A hive that cannot be read or decoded, is larger than 1 MiB or is no regular
 // file is never overwritten: its keys count as missing and every write raises, naming the file and
-// why. The lock file is never a link followed nor anything but a regular file. A hive whose mode allows no write
-// is not replaced; a replacement keeps the old file's mode. While a key is open the accessor holds
-// an advisory lock on HKEY_LOCAL_MACHINE.reg.lock beside the hive (waited for at most five
-// seconds), so two programs' read-change-replace never loses a value and one program's values of
-// a key are never mixed with another's. A key is opened without it only for reading, where the
-// lock file cannot be made; a write that cannot get it raises. The accessors of one process share
-// the lock (one thread), so a second accessor never waits for the first.
+// why. The lock file is never a link followed nor anything but a regular file. A hive whose mode allows no
+// write is not replaced; a replacement keeps the old file's mode. While a key is open the accessor holds an
+// advisory lock on HKEY_LOCAL_MACHINE.reg.lock beside the hive (waited for at most five seconds), so two
+// programs' read-change-replace never loses a value and one program's values of a key are never mixed with
+// another's. A key is opened without it only for reading, where the lock file cannot be made; a write that
+// cannot get it raises. The accessors of one process share the lock (one thread), so a second accessor never
+// waits for the first.
 class TRegistry {
 public:
     TRegistry() = default;
