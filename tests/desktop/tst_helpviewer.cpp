@@ -29,6 +29,8 @@ private slots:
     void links();
     void pictures_data();
     void pictures();
+    void documentThatCannotBeShown_data();
+    void documentThatCannotBeShown();
 
 private:
     void write(const QString& name, const QByteArray& bytes);
@@ -191,6 +193,37 @@ void tst_HelpViewer::pictures()
     const bool image
         = !qvariant_cast<QPixmap>(resource).isNull() || !qvariant_cast<QImage>(resource).isNull();
     QCOMPARE(image, loaded);
+}
+
+void tst_HelpViewer::documentThatCannotBeShown_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+#ifndef Q_OS_WIN
+    // Nothing would ever write to it: an open that waits never comes back.
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a link to /dev/zero") << u"zero"_s;
+#endif
+}
+
+// No viewer, and the caller says so; never a wait or a read without end.
+void tst_HelpViewer::documentThatCannotBeShown()
+{
+    QFETCH(QString, kind);
+    const QString path = dir_->filePath(u"odd/veldanox-edit.HLP"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (kind == u"folder"_s)
+        QVERIFY(QDir().mkpath(path));
+#ifndef Q_OS_WIN
+    if (kind == u"fifo"_s)
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    if (kind == u"zero"_s)
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+#endif
+    QVERIFY(!ShowHelp(path, 1, nullptr));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(widget->objectName() != u"HelpViewer"_s || !widget->isVisible());
 }
 
 QTEST_MAIN(tst_HelpViewer)
