@@ -117,7 +117,7 @@ int TApplication::MessageBox(
 
 void TApplication::ShowException(const std::exception& error)
 {
-    QString message = QString::fromUtf8(error.what());
+    QString message = ExceptionText(error);
     if (!message.endsWith(u'.'))
         message += u'.';
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, messageOwner());
@@ -174,29 +174,6 @@ void ShowMessage(const QString& text)
 {
     Notice box(Application ? Application->Title() : QString(), text);
     box.exec();
-}
-
-QString EscapeControls(const QString& text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category != QChar::Other_Control && category != QChar::Separator_Line
-            && category != QChar::Separator_Paragraph) {
-            shown += QString::fromUcs4(&c, 1);
-            continue;
-        }
-        switch (c) {
-        case U'\n': shown += QStringLiteral("\\n"); break;
-        case U'\r': shown += QStringLiteral("\\r"); break;
-        case U'\t': shown += QStringLiteral("\\t"); break;
-        default:
-            shown += c < 0x100 ? QStringLiteral("\\x%1").arg(uint(c), 2, 16, QChar(u'0'))
-                               : QStringLiteral("\\u%1").arg(uint(c), 4, 16, QChar(u'0'));
-        }
-    }
-    return shown;
 }
 
 QString Trim(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/conversion.h"
+#include "save/shown_text.h"
 
 #include <QString>
 #include <exception>
@@ -52,10 +53,6 @@ extern TApplication* Application;
 
 // The plain notice: no icon, one OK, the title as caption, centred on the screen.
 void ShowMessage(const QString& text);
-
-// The text kept on one line whatever it holds: control characters (a newline in a file name, say)
-// shown escaped as \n, \r, \t or \xHH, \uHHHH, so no file name can make a line of its own.
-QString EscapeControls(const QString& text);
 
 // Qt overloads of the conversion routines the windows use.
 QString Trim(const QString& text);

@@ -1,8 +1,9 @@
 #include "desktop/help_viewer.h"
 
+#include "save/whole_file.h"
+
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
@@ -10,6 +11,9 @@
 #include <QUrl>
 
 namespace {
+
+// Far above any help document or picture of ours.
+constexpr std::int64_t helpLimit = 64 << 20;
 
 // Shows the help document and what lies in its folder, nothing else: resources and links resolve
 // against the document and are taken only from its folder; any other link is not followed.
@@ -34,23 +38,29 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
         const QString file = inFolder(url_.resolved(name));
-        QFile resource(file);
         // Not a null value: the document would look for it elsewhere (the working folder) itself.
-        if (file.isEmpty() || !resource.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> bytes = file.isEmpty() ? std::nullopt : readRegular(file);
+        if (!bytes)
             return QByteArray();
-        return type == QTextDocument::HtmlResource ? QVariant(QString::fromUtf8(resource.readAll()))
-                                                   : QVariant(resource.readAll());
+        return type == QTextDocument::HtmlResource ? QVariant(QString::fromUtf8(*bytes)) : QVariant(*bytes);
     }
 
 private:
+    // Only a regular file, never waited for: a FIFO or a device in the folder is left out.
+    static std::optional<QByteArray> readRegular(const QString& file)
+    {
+        QString why;
+        return ReadWholeFileBytes(file, &why, helpLimit);
+    }
+
     bool show(const QString& file)
     {
-        QFile document(file);
-        if (!document.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> bytes = readRegular(file);
+        if (!bytes)
             return false;
         url_ = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
         this->document()->setBaseUrl(url_);
-        setHtml(QString::fromUtf8(document.readAll()));
+        setHtml(QString::fromUtf8(*bytes));
         return true;
     }
 

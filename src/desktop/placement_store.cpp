@@ -11,7 +11,14 @@ void PlacementStore::Restore(FormBounds& form, const QString& key) noexcept
     try {
         TRegistry registry;
         registry.RootKey = HKEY_LOCAL_MACHINE;
-        registry.OpenKey(key, false);
+        // A hive that cannot be used (damaged, too large, not a file) leaves every window where the
+        // window system puts it, and is said once.
+        static bool told = false;
+        if (!registry.OpenKey(key, false) && !registry.Failure().isEmpty() && !told) {
+            told = true;
+            WindowSystem::Tell(
+                registry.Failure() + QStringLiteral("。ウィンドウは既定の位置と大きさで開きます"));
+        }
         // The first value that cannot be read ends the restore; what was set stays set.
         try {
             // Where the window system places windows itself (Wayland), only the size comes back.
@@ -37,14 +44,20 @@ void PlacementStore::Store(const FormBounds& form, const QString& key)
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
     registry.OpenKey(key, true);
-    // A position the window system does not tell is never stored: the one stored before stays.
-    // All in one write: the hive is replaced durably once, not once a value.
-    if (WindowSystem::PositionsKnown())
-        registry.WriteIntegers(
-            { { QStringLiteral("Top"), bounds.top() }, { QStringLiteral("Left"), bounds.left() },
-                { QStringLiteral("Width"), bounds.width() }, { QStringLiteral("Height"), bounds.height() } });
-    else
-        registry.WriteIntegers(
-            { { QStringLiteral("Width"), bounds.width() }, { QStringLiteral("Height"), bounds.height() } });
+    try {
+        // A position the window system does not tell is never stored: the one stored before stays.
+        // All in one write: the hive is replaced durably once, not once a value.
+        if (WindowSystem::PositionsKnown())
+            registry.WriteIntegers({ { QStringLiteral("Top"), bounds.top() },
+                { QStringLiteral("Left"), bounds.left() }, { QStringLiteral("Width"), bounds.width() },
+                { QStringLiteral("Height"), bounds.height() } });
+        else
+            registry.WriteIntegers({ { QStringLiteral("Width"), bounds.width() },
+                { QStringLiteral("Height"), bounds.height() } });
+    } catch (const ERegistryException& e) {
+        // Where a player with a terminal looks too, not only in the box.
+        WindowSystem::Tell(QString::fromUtf8(e.what()));
+        throw;
+    }
     registry.CloseKey();
 }

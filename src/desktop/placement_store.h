@@ -12,8 +12,8 @@ inline const QString keyRestore = QStringLiteral("SOFTWARE\\TALQEN\\VELDANOX\\Re
 // Where a window reopens: restored in its FormCreate, stored in its FormClose.
 class PlacementStore {
 public:
-    // Never fails towards its caller and shows nothing.
+    // Never fails towards its caller; a hive that cannot be used is said once on standard error.
     static void Restore(FormBounds& form, const QString& key) noexcept;
-    // Raises ERegistryException when a value cannot be written.
+    // Raises ERegistryException when a value cannot be written, said on standard error too.
     static void Store(const FormBounds& form, const QString& key);
 };

@@ -1,5 +1,7 @@
 #include "desktop/window_system.h"
 
+#include "save/shown_text.h"
+
 #include <QGuiApplication>
 #include <QList>
 #include <QString>
@@ -92,6 +94,13 @@ void WindowSystem::Started()
         qt_message_output(message.type, context, message.text);
     }
     held.clear();
+}
+
+void WindowSystem::Tell(const QString& text)
+{
+    const QString name = programName.isEmpty() ? QCoreApplication::applicationName() : programName;
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(name), qUtf8Printable(EscapeControls(text)));
+    std::fflush(stderr);
 }
 
 bool WindowSystem::PositionsKnown()

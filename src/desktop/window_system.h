@@ -13,6 +13,10 @@ public:
     static void Prepare(int argc, char** argv, const QString& title);
     static void Started();
 
+    // One line on standard error, opened by the program's title as Prepare was given it, kept on
+    // one line whatever it holds.
+    static void Tell(const QString& text);
+
     // A Wayland client cannot know or set where its windows lie, only their sizes.
     static bool PositionsKnown();
 };

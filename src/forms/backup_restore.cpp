@@ -131,7 +131,7 @@ std::optional<QString> RestoreBackup(
             kept);
         return restoredMessage;
     } catch (const std::exception& e) {
-        cause = QString::fromUtf8(e.what());
+        cause = ExceptionText(e);
     } catch (...) {
         cause = QStringLiteral("不明な失敗");
     }

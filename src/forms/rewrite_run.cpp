@@ -119,7 +119,7 @@ void KeepFailure(QString& failure, const QString& fileName)
     try {
         throw;
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ExceptionText(e);
     } catch (...) {
         failure = QStringLiteral("不明な失敗");
     }

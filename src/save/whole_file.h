@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
-// A file's whole contents; none, and the system's cause (save/system_error.h) in `why`, when a
-// call fails.
-std::optional<QByteArray> ReadWholeFileBytes(const QString& path, QString* why);
+// A regular file's whole contents, opened without ever waiting (a FIFO, a device, a socket or a
+// folder is refused, never read); none, and the cause (save/system_error.h) in `why`, when a call
+// fails, the file is not a regular one, or it holds more than `limit` bytes (where limit >= 0).
+std::optional<QByteArray> ReadWholeFileBytes(const QString& path, QString* why, std::int64_t limit = -1);
+
+// The cause given for a file that is not a regular one.
+QString NotRegularFileText();

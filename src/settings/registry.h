@@ -28,19 +28,22 @@ enum HKEY : std::uint32_t { HKEY_LOCAL_MACHINE = 0x80000002 };
 #endif
 
 // The registry accessor the windows use. On Windows it is the system's registry, opened with full
-// access. On Linux HKEY_LOCAL_MACHINE is one hive file in the
-// Windows registry export text format (HivePath()). The accessor holds only the open key's path:
-// every call reads the hive afresh, and every WriteInteger replaces the whole file atomically and
-// durably on its own (temporary file, synced, renamed), so CloseKey has nothing left to flush.
-// Lines the program did not write are kept byte for byte, those that do not parse too (they count
-// as missing values). A hive that cannot be read or decoded is never overwritten: its keys count
-// as missing and every write raises, naming the file and why. A hive whose mode allows no write
-// is not replaced; a replacement keeps the old file's mode. While a key is open the accessor holds
-// an advisory lock on HKEY_LOCAL_MACHINE.reg.lock beside the hive (waited for at most five
-// seconds), so two programs' read-change-replace never loses a value and one program's values of
-// a key are never mixed with another's. A key is opened without it only for reading, where the
-// lock file cannot be made; a write that cannot get it raises. The accessors of one process share
-// the lock (one thread), so a second accessor never waits for the first.
+// access. On Linux HKEY_LOCAL_MACHINE is one hive file in the Windows registry export text format
+// (HivePath()). The accessor holds only the open key's path: every call looks at the hive afresh,
+// reading it again only when another program has replaced or changed it since this process last
+// read or wrote it, and every WriteInteger replaces the whole file atomically and durably on its
+// own (temporary file, synced, renamed; the temporaries a killed store left are removed first), so
+// CloseKey has nothing left to flush. Lines the program did not write are kept byte for byte, those
+// that do not parse too (they count as missing values). A hive that cannot be read or decoded, is
+// larger than 1 MiB or is no regular file is never overwritten: its keys count as missing and
+// every write raises, naming the file and why. A hive whose mode allows no write is not replaced;
+// a replacement keeps the old file's mode. While a key is open the accessor holds an advisory lock
+// on HKEY_LOCAL_MACHINE.reg.lock beside the hive (waited for at most five seconds), so two
+// programs' read-change-replace never loses a value and one program's values of a key are never
+// mixed with another's; the lock file is never a link followed, nor anything but a regular file. A
+// key is opened without it only for reading, where the lock file cannot be taken; a write that
+// cannot get it raises. The accessors of one process share the lock (one thread), so a second
+// accessor never waits for the first.
 class TRegistry {
 public:
     TRegistry() = default;
@@ -66,6 +69,8 @@ public:
 
     bool HasCurrentKey() const { return open_; }
     QString CurrentPath() const { return path_; }
+    // Why the last OpenKey failed, where the system or the hive said (empty for a missing key).
+    QString Failure() const { return failure_; }
 
     // $XDG_CONFIG_HOME (else ~/.config)/veldanox-edit/HKEY_LOCAL_MACHINE.reg
     static QString HivePath();

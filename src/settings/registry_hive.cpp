@@ -222,12 +222,14 @@ RegistryHive RegistryHive::Parse(const QByteArray& bytes)
             entry.name = *name;
         }
         entry.named = true;
-        QString data = line.mid(pos).trimmed().toString();
-        const bool assigned = data.startsWith(u'=');
-        data.remove(0, 1);
-        while (assigned && data.trimmed().startsWith(u"hex") && data.trimmed().endsWith(u'\\')
-            && i + 1 < lines.size() && continuesHex(lines[i + 1])) {
-            data = data.trimmed().chopped(1) + lines[++i].trimmed();
+        QStringView rest = line.sliced(pos).trimmed();
+        const bool assigned = rest.startsWith(u'=');
+        QString data = (assigned ? rest.sliced(1) : rest).trimmed().toString();
+        // Each continuation is appended where the backslash was: linear in the value's lines.
+        const bool hex = assigned && data.startsWith(u"hex");
+        while (hex && data.endsWith(u'\\') && i + 1 < lines.size() && continuesHex(lines[i + 1])) {
+            data.chop(1);
+            data += QStringView(lines[++i]).trimmed();
             entry.raw += lines[i];
         }
         const std::optional<Value> value = assigned ? parseData(data) : std::nullopt;

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#ifndef Q_OS_WIN
+#    include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +29,8 @@ private slots:
     void links();
     void pictures_data();
     void pictures();
+    void documentThatCannotBeShown_data();
+    void documentThatCannotBeShown();
 
 private:
     void write(const QString& name, const QByteArray& bytes);
@@ -56,14 +61,19 @@ void tst_HelpViewer::init()
     QVERIFY(dir_->isValid());
     QImage red(4, 4, QImage::Format_RGB32);
     red.fill(Qt::red);
-    for (const QString& name : { u"help/pic.png"_s, u"secret.png"_s, u"cwd/cwd.png"_s }) {
+    // help2/ shares the folder's name as its start, and lies outside it all the same.
+    for (const QString& name : { u"help/pic.png"_s, u"secret.png"_s, u"cwd/cwd.png"_s, u"help2/pic.png"_s }) {
         QVERIFY(QDir().mkpath(QFileInfo(dir_->filePath(name)).absolutePath()));
         QVERIFY(red.save(dir_->filePath(name)));
     }
     write(u"help/page2.html"_s, "<html><body><p>second page</p></body></html>");
     write(u"outside.html"_s, "<html><body><p>outside page</p></body></html>");
+    write(u"help2/page.html"_s, "<html><body><p>outside page</p></body></html>");
 #ifndef Q_OS_WIN // where QFile::link makes a shortcut, not a link
     QVERIFY(QFile::link(dir_->filePath(u"outside.html"_s), dir_->filePath(u"help/link.html"_s)));
+    // Nothing would ever write to them: an open that waits never comes back.
+    QVERIFY(::mkfifo(QFile::encodeName(dir_->filePath(u"help/fifo.html"_s)).constData(), 0600) == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(dir_->filePath(u"help/fifo.png"_s)).constData(), 0600) == 0);
 #endif
     const QByteArray outside = QUrl::fromLocalFile(dir_->filePath(u"outside.html"_s)).toEncoded();
     const QByteArray secret = QUrl::fromLocalFile(dir_->filePath(u"secret.png"_s)).toEncoded();
@@ -74,6 +84,8 @@ void tst_HelpViewer::init()
         + outside
         + "\">absolute</a></p>"
           "<p><a href=\"link.html\">symlink</a></p>"
+          "<p><a href=\"../help2/page.html\">sibling</a></p>"
+          "<p><a href=\"fifo.html\">fifo</a></p>"
           "<p><a href=\"http://example.invalid/\">web</a></p>"
           "<p><a href=\"#context-2\">anchor</a></p>"
           "<p>"
@@ -120,6 +132,10 @@ void tst_HelpViewer::links_data()
 #ifndef Q_OS_WIN
     QTest::newRow("symbolic link out of the folder") << u"symlink"_s << u"inside"_s << false;
 #endif
+    QTest::newRow("folder beside it, named like it") << u"sibling"_s << u"inside"_s << false;
+#ifndef Q_OS_WIN
+    QTest::newRow("FIFO in the folder") << u"fifo"_s << u"inside"_s << false;
+#endif
     QTest::newRow("web page") << u"web"_s << u"inside"_s << false;
 }
 
@@ -157,6 +173,10 @@ void tst_HelpViewer::pictures_data()
     QTest::newRow("relative, out of the folder") << u"../secret.png"_s << false;
     QTest::newRow("file:// out of the folder") << u"@secret"_s << false;
     QTest::newRow("only in the working folder") << u"cwd.png"_s << false;
+    QTest::newRow("folder beside it, named like it") << u"../help2/pic.png"_s << false;
+#ifndef Q_OS_WIN
+    QTest::newRow("FIFO in the folder") << u"fifo.png"_s << false;
+#endif
 }
 
 // Relative pictures resolve against the document's folder, and come from nowhere else.
@@ -173,6 +193,37 @@ void tst_HelpViewer::pictures()
     const bool image
         = !qvariant_cast<QPixmap>(resource).isNull() || !qvariant_cast<QImage>(resource).isNull();
     QCOMPARE(image, loaded);
+}
+
+void tst_HelpViewer::documentThatCannotBeShown_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+#ifndef Q_OS_WIN
+    // Nothing would ever write to it: an open that waits never comes back.
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a link to /dev/zero") << u"zero"_s;
+#endif
+}
+
+// No viewer, and the caller says so; never a wait or a read without end.
+void tst_HelpViewer::documentThatCannotBeShown()
+{
+    QFETCH(QString, kind);
+    const QString path = dir_->filePath(u"odd/veldanox-edit.HLP"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (kind == u"folder"_s)
+        QVERIFY(QDir().mkpath(path));
+#ifndef Q_OS_WIN
+    if (kind == u"fifo"_s)
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    if (kind == u"zero"_s)
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+#endif
+    QVERIFY(!ShowHelp(path, 1, nullptr));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(widget->objectName() != u"HelpViewer"_s || !widget->isVisible());
 }
 
 QTEST_MAIN(tst_HelpViewer)

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,8 @@ private slots:
     void maximisedOpensNormalWithThatRectangle();
     void failedStoreIsReportedAndWindowCloses_data();
     void failedStoreIsReportedAndWindowCloses();
+    void unusableHiveIsSaidOnce_data();
+    void unusableHiveIsSaidOnce();
     void aboutBoxKeepsItsPlacement();
     void editDialogOpensWhereThePreviousWasLeft();
     void instancesStoringAtOnceKeepEveryPlacement();
@@ -415,6 +418,64 @@ void tst_PlacementStore::failedStoreIsReportedAndWindowCloses()
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.caption, Application->Title());
     QVERIFY2(seen.text.contains(u"\"Top\""_s) && seen.text.endsWith(u'.'), qPrintable(seen.text));
+
+    // Said on standard error too, for a player who started the program from a terminal.
+    QProcess other;
+    other.start(QStringLiteral(STORE_OFTEN), { keyUnit8, u"1"_s, u"1"_s });
+    QVERIFY(other.waitForFinished(30000));
+    const QString said = QString::fromUtf8(other.readAllStandardError());
+    QVERIFY2(said.contains(u"\"Top\""_s) && said.contains(config_->path()), qPrintable(said));
+}
+
+void tst_PlacementStore::unusableHiveIsSaidOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: a FIFO
+    QTest::newRow("undecodable") << QByteArray("\xff\xff\xff\xff\xff");
+    QTest::newRow("larger than any hive of placements") << QByteArray(2 << 20, ';');
+    QTest::newRow("a FIFO") << QByteArray();
+}
+
+// A hive that cannot be used: every window opens where it would without one, the start says so
+// once on standard error, and the hive is left as it was. In a process of its own, whose first
+// restore it is.
+void tst_PlacementStore::unusableHiveIsSaidOnce()
+{
+    if (qEnvironmentVariableIsSet("VELDANOX_RESTORES")) {
+        // The parent's configuration, not the one init() made.
+        qputenv("XDG_CONFIG_HOME", qgetenv("VELDANOX_RESTORES"));
+        for (const QString& key : { keyUnit8, keyUnit9, keyUnit8, keyAboutman }) {
+            TForm8 form;
+            PlacementStore::Restore(form, key);
+            QCOMPARE(form.Position, poScreenCenter);
+        }
+        return;
+    }
+    QFETCH(QByteArray, bytes);
+    QVERIFY(QDir().mkpath(config_->filePath(u"veldanox-edit"_s)));
+    if (bytes.isEmpty()) {
+        QVERIFY(::mkfifo(QFile::encodeName(TRegistry::HivePath()).constData(), 0600) == 0);
+    } else {
+        QFile file(TRegistry::HivePath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VELDANOX_RESTORES"_s, config_->path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        { u"unusableHiveIsSaidOnce:"_s + QString::fromUtf8(QTest::currentDataTag()) });
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    const QStringList said = QString::fromUtf8(child.readAllStandardError())
+                                 .split(u'\n', Qt::SkipEmptyParts)
+                                 .filter(TRegistry::HivePath());
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].contains(u"既定の位置"_s), qPrintable(said[0]));
+    if (!bytes.isEmpty()) {
+        QFile file(TRegistry::HivePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
 }
 
 void tst_PlacementStore::aboutBoxKeepsItsPlacement()

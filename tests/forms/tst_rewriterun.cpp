@@ -218,8 +218,9 @@ void tst_RewriteRun::expectOutcome(const RunDriver& driver, const QString& messa
     QVERIFY(driver.fileFreeAtOutcome);
     // Only an Error carries its cause, behind the details button.
     if (message == QStringLiteral("書き換え処理でエラーが発生しました。")) {
-        QVERIFY2(
-            driver.outcome.details.contains(form->OpenDialog1.FileName), qPrintable(driver.outcome.details));
+        // The name as shown: escaped where it holds what would upset the line.
+        QVERIFY2(driver.outcome.details.contains(EscapeControls(form->OpenDialog1.FileName)),
+            qPrintable(driver.outcome.details));
         QVERIFY2(driver.outcome.detailsButton.startsWith(u"詳細"), qPrintable(driver.outcome.detailsButton));
     } else {
         QCOMPARE(driver.outcome.details, QString());
@@ -304,6 +305,16 @@ void tst_RewriteRun::fileThatCannotBeOpened_data()
         QFile::remove(path);
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
     }) << false << "通常のファイルではありません";
+    // Read until the memory ran out, once.
+    QTest::newRow("link to /dev/zero") << Obstacle([this](const QString&, QProcess&) {
+        const QString path = dir.filePath("data-zero.dat");
+        return QFile::link("/dev/zero", path) ? path : QString();
+    }) << false << "通常のファイルではありません";
+    // The name as it is stored: the override would turn the rest of the line around.
+    QTest::newRow("name with a right-to-left override") << Obstacle([this](const QString&, QProcess&) {
+        const QString path = dir.filePath(QString::fromUtf8("data\u202Etad.exe"));
+        return QDir().mkpath(path) ? path : QString();
+    }) << false << "data\\\\u202etad\\.exe.*フォルダです";
     // Read-only whoever runs the program, root included (whom the system itself would let write).
     const QString readOnlyCause = "読み取り専用のファイルです|アクセスが許可されていません";
     QTest::newRow("read-only file") << readOnly(QFile::ReadOwner) << true << readOnlyCause;

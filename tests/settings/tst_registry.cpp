@@ -3,12 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +22,33 @@ const QString key = u"SOFTWARE\\TALQEN\\VELDANOX\\UNIT8"_s;
 QByteArray hive(const QByteArray& body)
 {
     return "Windows Registry Editor Version 5.00\r\n\r\n" + body;
+}
+
+// A binary value over `lines` continuation lines of `perLine` bytes each.
+QByteArray longValue(int lines, int perLine)
+{
+    QByteArray bytes = "\"Blob\"=hex:00,\\\r\n";
+    const QByteArray line = "  " + QByteArray("00,").repeated(perLine) + "\\\r\n";
+    for (int i = 0; i < lines; ++i)
+        bytes += line;
+    return bytes + "  00\r\n";
+}
+
+// What stands in a place of the settings folder: a folder, a file, a FIFO, a link.
+bool makeOddFile(const QString& path, const QString& kind)
+{
+    const QByteArray at = QFile::encodeName(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    if (kind == u"folder"_s)
+        return QDir().mkpath(path);
+    if (kind == u"file"_s)
+        return QFile(path).open(QIODevice::WriteOnly);
+    if (kind == u"fifo"_s)
+        return ::mkfifo(at.constData(), 0644) == 0;
+    if (kind.startsWith(u"link:"_s))
+        return ::symlink(QFile::encodeName(kind.mid(5)).constData(), at.constData()) == 0;
+    return false;
 }
 
 } // namespace
@@ -50,7 +80,12 @@ private slots:
     void hiveKeepsItsMode();
     void unwritableConfig_data();
     void unwritableConfig();
+    void readableWithoutTheLock_data();
+    void readableWithoutTheLock();
     void lockHeldByAnotherProgram();
+    void anotherProgramsStoreIsSeen();
+    void storeReadsOnceAndFlushesTheFolder();
+    void killedStoresLeaveNothing();
 
 private:
     void writeHive(const QByteArray& bytes);
@@ -120,6 +155,11 @@ void tst_Registry::readInteger_data()
     QTest::newRow("REG_DWORD as hex(4)") << QByteArray("\"Top\"=hex(4):7b,00,00,00") << 123;
     QTest::newRow("name in another case") << QByteArray("\"TOP\"=dword:00000001") << 1;
     QTest::newRow("the later of two") << QByteArray("\"Top\"=dword:00000001\r\n\"Top\"=dword:00000002") << 2;
+    QTest::newRow("hex(4) over three lines")
+        << QByteArray("\"Top\"=hex(4):7b,\\\r\n  00,\\\r\n  00,00") << 123;
+    // Read in a blink where a join per line would take minutes.
+    QTest::newRow("after a value of 32,000 lines")
+        << QByteArray(longValue(32000, 1) + "\"Top\"=dword:0000007b") << 123;
 }
 
 void tst_Registry::readInteger()
@@ -374,20 +414,27 @@ void tst_Registry::emptyHive()
 void tst_Registry::unparseableHiveIsLeftAsItWas_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause");
     const QByteArray unit8 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n";
     const QString wide = u"Windows Registry Editor Version 5.00\r\n"_s;
     const QByteArray utf16
         = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
-    QTest::newRow("not UTF-8") << hive(unit8 + "\"Top\"=\"\xff\xfe\"\r\n\"Left\"=dword:00000001\r\n");
-    QTest::newRow("incomplete character at the end") << hive(unit8 + "\"Top\"=dword:00000001\r\n\xe3\x81");
-    QTest::newRow("UTF-16 with an odd byte at the end") << QByteArray(utf16 + "A");
-    QTest::newRow("a few bytes of no text") << QByteArray("\xff\xff\xff\xff");
+    QTest::newRow("not UTF-8") << hive(unit8 + "\"Top\"=\"\xff\xfe\"\r\n\"Left\"=dword:00000001\r\n")
+                               << u"解釈できません"_s;
+    QTest::newRow("incomplete character at the end")
+        << hive(unit8 + "\"Top\"=dword:00000001\r\n\xe3\x81") << u"解釈できません"_s;
+    QTest::newRow("UTF-16 with an odd byte at the end") << QByteArray(utf16 + "A") << u"解釈できません"_s;
+    QTest::newRow("a few bytes of no text") << QByteArray("\xff\xff\xff\xff") << u"解釈できません"_s;
+    // A good hive of 2.5 MB, far above any of placements: not read at all.
+    QTest::newRow("2.5 MB") << hive(unit8 + "\"Top\"=dword:00000001\r\n" + longValue(32000, 25))
+                            << u"大きすぎます"_s;
 }
 
 // Only a file that cannot be decoded is never written; the message names it and why.
 void tst_Registry::unparseableHiveIsLeftAsItWas()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
     writeHive(bytes);
     TRegistry registry;
     QVERIFY(!registry.OpenKey(key, false));
@@ -397,7 +444,7 @@ void tst_Registry::unparseableHiveIsLeftAsItWas()
         QFAIL("the write did not raise");
     } catch (const ERegistryException& e) {
         const QString message = QString::fromUtf8(e.what());
-        QVERIFY2(message.contains(TRegistry::HivePath()) && message.contains(u"解釈できません"_s), e.what());
+        QVERIFY2(message.contains(TRegistry::HivePath()) && message.contains(cause), e.what());
     }
     QCOMPARE(readHive(), bytes);
     // Nothing beside it but the lock file.
@@ -453,21 +500,39 @@ void tst_Registry::hiveKeepsItsMode()
 void tst_Registry::unwritableConfig_data()
 {
     QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause");
     // Tests may run as root, where permissions stop nothing: block the path with things instead.
-    QTest::newRow("program folder is a file") << u"veldanox-edit"_s << u"同じ名前のファイルがあります"_s;
-    QTest::newRow("hive is a folder")
-        << u"veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s << u"通常のファイルではありません"_s;
+    QTest::newRow("program folder is a file")
+        << u"veldanox-edit"_s << u"file"_s << u"同じ名前のファイルがあります"_s;
+    const QString hive = u"veldanox-edit/HKEY_LOCAL_MACHINE.reg"_s;
+    const QString odd = u"通常のファイルではありません"_s;
+    QTest::newRow("hive is a folder") << hive << u"folder"_s << odd;
+    // None of these may be waited for or read until the memory runs out.
+    QTest::newRow("hive is a FIFO") << hive << u"fifo"_s << odd;
+    QTest::newRow("hive is a link to /dev/zero") << hive << u"link:/dev/zero"_s << odd;
+    QTest::newRow("hive is a device node") << hive << u"device"_s << odd;
+    const QString lock = u"veldanox-edit/HKEY_LOCAL_MACHINE.reg.lock"_s;
+    QTest::newRow("lock is a FIFO") << lock << u"fifo"_s << odd;
+    QTest::newRow("lock is a link to a missing file")
+        << lock << u"link:../outside"_s << u"シンボリックリンクです"_s;
 }
 
 void tst_Registry::unwritableConfig()
 {
     QFETCH(QString, blocker);
+    QFETCH(QString, kind);
     QFETCH(QString, cause);
-    if (blocker.contains(u'/'))
-        QVERIFY(QDir().mkpath(config_->filePath(blocker)));
-    else
-        QVERIFY(QFile(config_->filePath(blocker)).open(QIODevice::WriteOnly));
+    if (kind == u"device"_s) {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QVERIFY(QDir().mkpath(config_->filePath(u"veldanox-edit"_s)));
+        QVERIFY(::mknod(QFile::encodeName(config_->filePath(blocker)).constData(), S_IFCHR | 0644,
+                    ::makedev(1, 5))
+            == 0);
+    } else {
+        QVERIFY(makeOddFile(config_->filePath(blocker), kind));
+    }
 
     TRegistry registry;
     QVERIFY(!registry.OpenKey(key, false));
@@ -482,6 +547,45 @@ void tst_Registry::unwritableConfig()
                 && QString::fromUtf8(e.what()).contains(cause),
             e.what());
     }
+    // A link's target outside the settings folder is never made.
+    QVERIFY(!QFileInfo::exists(config_->filePath(u"outside"_s)));
+}
+
+void tst_Registry::readableWithoutTheLock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("lock is a folder") << u"folder"_s << u"フォルダです"_s;
+    QTest::newRow("lock is a FIFO") << u"fifo"_s << u"通常のファイルではありません"_s;
+    QTest::newRow("lock is a link to a missing file") << u"link:../outside"_s << u"シンボリックリンクです"_s;
+    QTest::newRow("lock is a link to a file")
+        << u"link:HKEY_LOCAL_MACHINE.reg"_s << u"シンボリックリンクです"_s;
+}
+
+// Where the lock cannot be taken the values can still be read, and nothing is ever written.
+void tst_Registry::readableWithoutTheLock()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QByteArray before = hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                                   "\"Top\"=dword:00000007\r\n");
+    writeHive(before);
+    const QString lock = TRegistry::HivePath() + u".lock"_s;
+    QVERIFY(makeOddFile(lock, kind));
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, false));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 7);
+    try {
+        registry.WriteInteger(u"Top"_s, 8);
+        QFAIL("the write did not raise");
+    } catch (const ERegistryException& e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.contains(lock) && message.contains(cause), e.what());
+    }
+    QVERIFY(!registry.OpenKey(u"\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT9"_s, true));
+    QCOMPARE(readHive(), before);
+    QVERIFY(!QFileInfo::exists(config_->filePath(u"outside"_s)));
 }
 
 // Another program that keeps the hive's lock: a store fails as any store failure does, naming the
@@ -517,6 +621,118 @@ void tst_Registry::lockHeldByAnotherProgram()
     QCOMPARE(registry.ReadInteger(u"Top"_s), 7);
     registry.WriteInteger(u"Top"_s, 8);
     QCOMPARE(registry.ReadInteger(u"Top"_s), 8);
+}
+
+// Another instance replaces the hive between two reads of this one: the second read sees it,
+// even where the size and the key are the same.
+void tst_Registry::anotherProgramsStoreIsSeen()
+{
+    const QByteArray unit8 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n";
+    writeHive(hive(unit8 + "\"Top\"=dword:00000007\r\n"));
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, false));
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 7);
+    QProcess other;
+    other.start(u"sh"_s,
+        { u"-c"_s, u"printf '%s' \"$1\" > \"$0.new\" && mv \"$0.new\" \"$0\""_s, TRegistry::HivePath(),
+            QString::fromUtf8(hive(unit8 + "\"Top\"=dword:00000008\r\n")) });
+    QVERIFY(other.waitForFinished(10000) && other.exitCode() == 0);
+    QCOMPARE(registry.ReadInteger(u"Top"_s), 8);
+    registry.CloseKey();
+    QVERIFY(registry.OpenKey(key, true));
+    registry.WriteInteger(u"Left"_s, 3);
+    QCOMPARE(readHive(), hive(unit8 + "\"Top\"=dword:00000008\r\n\"Left\"=dword:00000003\r\n"));
+}
+
+#ifdef STORE_OFTEN
+namespace {
+
+// Three placement stores in a process of their own, with the shim's settings; their failures.
+QString storeThrice(const QString& key, const QStringList& faults)
+{
+    QProcess store;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LD_PRELOAD"_s, QStringLiteral(FAULT_SHIM));
+    for (const QString& fault : faults)
+        environment.insert(fault.section(u'=', 0, 0), fault.section(u'=', 1));
+    store.setProcessEnvironment(environment);
+    store.start(QStringLiteral(STORE_OFTEN), { key, u"1"_s, u"3"_s });
+    if (!store.waitForFinished(60000))
+        return u"did not end"_s;
+    return QString::fromUtf8(store.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+#endif
+
+// A process reads the hive once, whatever it stores; each replacement is on the disk with its
+// folder's entry before the store goes on.
+void tst_Registry::storeReadsOnceAndFlushesTheFolder()
+{
+#ifndef STORE_OFTEN
+    QSKIP("built without the fault shim");
+#else
+    const QByteArray unit8 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n";
+    const QByteArray before = hive(unit8 + "\"Top\"=dword:00000007\r\n");
+    writeHive(before);
+    // Every read of the hive past its whole size once fails.
+    QCOMPARE(storeThrice(key,
+                 { u"FAULT_OP=read"_s, u"FAULT_PATH="_s + TRegistry::HivePath(),
+                     u"FAULT_AFTER="_s + QString::number(before.size() + 1) }),
+        QString());
+    const QByteArray stored = hive(unit8
+        + "\"Top\"=dword:00000001\r\n\"Left\"=dword:00000002\r\n\"Width\"=dword:000000c9\r\n"
+          "\"Height\"=dword:00000065\r\n");
+    QCOMPARE(readHive(), stored);
+
+    // The folder's first flush comes once a new key's hive has its name.
+    const QString folder = config_->filePath(u"veldanox-edit"_s);
+    const QString seen = config_->filePath(u"seen"_s);
+    QCOMPARE(storeThrice(u"SOFTWARE\\Second"_s,
+                 { u"FAULT_OP=fsync"_s, u"FAULT_PATH="_s + folder, u"FAULT_DO=run"_s,
+                     u"FAULT_COMMAND=cp '"_s + TRegistry::HivePath() + u"' '"_s + seen + u"'"_s }),
+        QString());
+    QFile copy(seen);
+    QVERIFY2(copy.open(QIODevice::ReadOnly), "the folder was never flushed");
+    QCOMPARE(copy.readAll(), stored + "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Second]\r\n\r\n");
+#endif
+}
+
+// A store killed while it writes leaves its temporary; the next store removes it, and nothing
+// else: not a user's copy beside the hive, not a link.
+void tst_Registry::killedStoresLeaveNothing()
+{
+#ifndef STORE_OFTEN
+    QSKIP("built without the fault shim");
+#else
+    const QByteArray before = hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                                   "\"Top\"=dword:00000007\r\n");
+    writeHive(before);
+    const QString folder = config_->filePath(u"veldanox-edit"_s);
+    storeThrice(key,
+        { u"FAULT_OP=write"_s, u"FAULT_PATH="_s + TRegistry::HivePath() + u".*"_s, u"FAULT_AFTER=10"_s,
+            u"FAULT_DO=kill"_s });
+    const QStringList kept { u"HKEY_LOCAL_MACHINE.reg"_s, u"HKEY_LOCAL_MACHINE.reg.Backup"_s,
+        u"HKEY_LOCAL_MACHINE.reg.backup"_s, u"HKEY_LOCAL_MACHINE.reg.lock"_s,
+        u"HKEY_LOCAL_MACHINE.reg.Zz9Zz9"_s };
+    QVERIFY(QFile::copy(TRegistry::HivePath(), folder + u'/' + kept[1]));
+    QVERIFY(QFile::copy(TRegistry::HivePath(), folder + u'/' + kept[2]));
+    QVERIFY(QFile::link(TRegistry::HivePath(), folder + u'/' + kept[4]));
+    QDir dir(folder);
+    const QStringList left = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(left.size(), kept.size() + 1); // the killed store's temporary
+    QCOMPARE(readHive(), before);
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, true));
+    registry.WriteInteger(u"Top"_s, 8);
+    registry.CloseKey();
+    QStringList after = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    after.sort();
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(after, expected);
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_Registry)

@@ -17,6 +17,7 @@
 #include "save/file_stream.h"
 #include "save/save_guard.h"
 #include "save/system_error.h"
+#include "save/whole_file.h"
 #include "save/win/win_text.h"
 #include "settings/registry.h"
 
@@ -315,6 +316,8 @@ void tst_WinPlatform::fileStreamOpenErrors_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << u"nothing-here.dat"_s;
     QTest::newRow("a folder") << u"folder"_s;
+    // A device opens as a file would: neither the stream nor a whole read takes it.
+    QTest::newRow("the NUL device") << u"//./NUL"_s;
 }
 
 void tst_WinPlatform::fileStreamOpenErrors()
@@ -323,6 +326,9 @@ void tst_WinPlatform::fileStreamOpenErrors()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(dir.filePath(name)));
+    QString why;
+    QVERIFY(!ReadWholeFileBytes(dir.filePath(name), &why));
+    QVERIFY(!why.isEmpty());
 }
 
 namespace {
@@ -440,6 +446,9 @@ void tst_WinPlatform::systemErrorsInJapanese_data()
     QTest::newRow("input/output") << int(ERROR_IO_DEVICE) << u"入出力エラーが発生しました"_s;
     QTest::newRow("sharing violation") << int(ERROR_SHARING_VIOLATION) << u"他のプログラムが使用中です"_s;
     QTest::newRow("lock violation") << int(ERROR_LOCK_VIOLATION) << u"他のプログラムが使用中です"_s;
+    QTest::newRow("file too large") << int(ERROR_FILE_TOO_LARGE) << u"ファイルが大きすぎます"_s;
+    QTest::newRow("network name gone")
+        << int(ERROR_NETNAME_DELETED) << u"ファイルシステムとの接続が切れました"_s;
     // Any other: the system's own text with the number.
     QTest::newRow("invalid function") << int(ERROR_INVALID_FUNCTION) << u"（エラー番号 1）"_s;
 }

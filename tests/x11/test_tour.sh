@@ -14,6 +14,10 @@ if [ "${2:-}" = --screenshots ]; then
     SHOTS=$(cd "$3" && pwd)
 fi
 x_setup "$1"
+# A slow disk (an LD_PRELOAD shim), so that the largest save's read outlasts the click on 中止.
+command -v cc >/dev/null || fail "no C compiler for the slow-disk shim (scripts/setup installs g++)"
+SHIM="$X_WORK/slow_read.so"
+cc -shared -fPIC -o "$SHIM" "$SOURCE_DIR/tests/x11/slow_read.c" -ldl || fail "cannot build the slow-disk shim"
 OUT=${SHOTS:-$X_WORK/shots}
 mkdir -p "$OUT"
 
@@ -47,7 +51,7 @@ PROGRESS_CANCEL=(125 100) # TfrmProgress1 btnCancel1 中止: 88,88, 75 x 25
 
 
 log "start"
-x_start_app app
+LD_PRELOAD="$SHIM" SLOW_READ_MS=10 x_start_app app
 main=$(x_window "$app" "$MAIN")
 
 log "Ctrl+O, the sample's path typed into the open dialog"
@@ -151,8 +155,9 @@ grep -q "veldanox-edit: $BIG: 読み込んだ後に他のプログラムが書�
 
 log "a 2047 MiB save (the largest) without candidates: the progress window is painted, and 中止 stops the run"
 HUGE="$X_WORK/data3.dat"
-# Sparse, so no disk is used; reading it into memory and scanning it takes a few seconds, during
-# which the run dispatches nothing: a click on 中止 waits in the queue for the next cancel poll.
+# Sparse, so no disk is used; reading it into memory (from the slow disk: 512 pieces, 10 ms apart)
+# and scanning it takes several seconds, during which the run dispatches nothing: a click on 中止
+# waits in the queue for the next cancel poll.
 truncate -s 2047M "$HUGE"
 x_open_file "$main" "$HUGE"
 x_activate "$main"
@@ -182,7 +187,7 @@ outcome=$(x_window "$app" "$OUTCOME")
 x_shot "$outcome" "$X_WORK/outcome-cancelled.png"
 differ=$(compare -metric AE "$X_WORK/outcome-aborted.png" "$X_WORK/outcome-cancelled.png" null: 2>&1 || true)
 if [ "$clicked_while_scanning" = 0 ]; then
-    log "the scan was over before 中止 was clicked: this machine is too fast to tell"
+    soft_fail "the run was over before 中止 was clicked, although its read was slowed"
 elif [ "$differ" != 0 ]; then
     soft_fail "中止 clicked while the progress window was up did not abort the run (the outcome message is another one)"
 fi

@@ -26,6 +26,8 @@ const char* japaneseText(int error)
     case EMFILE:
     case ENFILE: return "開いているファイルが多すぎます";
     case ENOMEM: return "メモリが足りません";
+    // A FUSE file system whose program has gone away.
+    case ENOTCONN: return "ファイルシステムとの接続が切れました";
     default: return nullptr;
     }
 }

@@ -33,6 +33,9 @@ const char* japaneseText(DWORD error)
     case ERROR_TOO_MANY_OPEN_FILES: return "開いているファイルが多すぎます";
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return "メモリが足りません";
+    case ERROR_FILE_TOO_LARGE: return "ファイルが大きすぎます";
+    case ERROR_NETNAME_DELETED:
+    case ERROR_DEV_NOT_EXIST: return "ファイルシステムとの接続が切れました";
     default: return nullptr;
     }
 }

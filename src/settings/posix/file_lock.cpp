@@ -1,12 +1,14 @@
 #include "settings/posix/file_lock.h"
 
 #include "save/system_error.h"
+#include "save/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -14,14 +16,25 @@ int TakeFileLock(const QString& path, std::chrono::milliseconds wait, QString* w
 {
     if (busy)
         *busy = false;
-    // Read-only is enough for flock, and lets a user lock a file that root once made.
-    const int fd
-        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    // Read-only is enough for flock, and lets a user lock a file that root once made. The name is
+    // ours: a link in its place is never followed (nor its target made), a FIFO never waited for.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         *why = QStringLiteral("%1 を開けません: %2")
-                   .arg(QDir::toNativeSeparators(path), SystemErrorText(errno));
+                   .arg(QDir::toNativeSeparators(path),
+                       errno == ELOOP ? QStringLiteral("シンボリックリンクです") : SystemErrorText(errno));
         return -1;
     }
+    struct stat info { };
+    const bool looked = ::fstat(fd, &info) == 0;
+    if (!looked || !S_ISREG(info.st_mode)) {
+        const QString cause = looked ? NotRegularFileText() : SystemErrorText(errno);
+        ::close(fd);
+        *why = QStringLiteral("%1 を開けません: %2").arg(QDir::toNativeSeparators(path), cause);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const auto end = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)

@@ -2,7 +2,11 @@
 
 #include "save/system_error.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -43,6 +47,28 @@ bool ReplaceWholeFile(const QString& path, const QByteArray& bytes, int mode, QS
         return false;
     }
     return true;
+}
+
+void RemoveAbandonedReplacements(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString prefix = file.fileName() + u'.';
+    const QDir dir = file.absoluteDir();
+    for (const QString& name :
+        dir.entryList({ prefix + QStringLiteral("??????") }, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QStringView random = QStringView(name).sliced(prefix.size());
+        // mkostemp's letters and digits; a word (a user's "backup", "Broken") is no temporary of ours.
+        const bool ours = std::all_of(random.begin(), random.end(),
+            [](QChar c) { return c.unicode() < 128 && std::isalnum(c.unicode()); });
+        const bool word = std::all_of(random.begin() + 1, random.end(), [](QChar c) { return c.isLower(); })
+            && random[0].isLetter();
+        if (!ours || word)
+            continue;
+        const QByteArray at = QFile::encodeName(dir.filePath(name));
+        struct stat info { };
+        if (::lstat(at.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(at.constData());
+    }
 }
 
 bool MakeFolders(const QString& dir, QString* why)

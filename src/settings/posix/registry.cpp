@@ -1,6 +1,7 @@
 #include "settings/registry.h"
 
 #include "save/directory_sync.h"
+#include "save/file_identity.h"
 #include "save/whole_file.h"
 #include "settings/posix/file_lock.h"
 #include "settings/posix/file_replace.h"
@@ -51,21 +52,47 @@ QString nativeHivePath()
     return QDir::toNativeSeparators(TRegistry::HivePath());
 }
 
+// Far above any hive of placements: a larger one is not read at all, as if it were damaged.
+constexpr std::int64_t hiveLimit = 1 << 20;
+
+// The hive last read or written by this process, and the file it was in: read again only once
+// another program has replaced or changed that file.
+struct ReadHive {
+    QString path;
+    FileIdentity identity;
+    RegistryHive hive;
+};
+std::optional<ReadHive> lastHive;
+
+void remember(const QString& path, const std::optional<FileIdentity>& identity, const RegistryHive& hive)
+{
+    if (identity)
+        lastHive = ReadHive { path, *identity, hive };
+    else
+        lastHive.reset();
+}
+
 // The hive as it is on disk now; none (and why) when it cannot be read or decoded, and then it
 // must not be written either.
 std::optional<RegistryHive> loadHive(QString* why)
 {
-    const QFileInfo info(TRegistry::HivePath());
+    const QString path = TRegistry::HivePath();
+    const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return RegistryHive();
     if (!info.isFile()) {
-        *why = QStringLiteral("%1 を読み取れません: 通常のファイルではありません").arg(nativeHivePath());
+        *why = QStringLiteral("%1 を読み取れません: %2").arg(nativeHivePath(), NotRegularFileText());
         return std::nullopt;
     }
+    const std::optional<FileIdentity> before = IdentityOfPath(path);
+    if (before && lastHive && lastHive->path == path && lastHive->identity == *before)
+        return lastHive->hive;
     QString cause;
-    const std::optional<QByteArray> bytes = ReadWholeFileBytes(info.filePath(), &cause);
+    const std::optional<QByteArray> bytes = ReadWholeFileBytes(path, &cause, hiveLimit);
     if (!bytes) {
         *why = QStringLiteral("%1 を読み取れません: %2").arg(nativeHivePath(), cause);
+        if (before && before->size > hiveLimit)
+            *why += QStringLiteral("（上限 %1 バイト）").arg(hiveLimit);
         return std::nullopt;
     }
     RegistryHive hive = RegistryHive::Parse(*bytes);
@@ -73,11 +100,14 @@ std::optional<RegistryHive> loadHive(QString* why)
         *why = QStringLiteral("%1 を解釈できません: %2").arg(nativeHivePath(), hive.Why());
         return std::nullopt;
     }
+    // Kept only when nobody changed the file while it was read.
+    const std::optional<FileIdentity> after = IdentityOfPath(path);
+    remember(path, before && after && *before == *after ? after : std::nullopt, hive);
     return hive;
 }
 
 // Replaces the hive file as a whole: a temporary file with the old one's mode, synced, then
-// renamed over it; never over a hive whose mode allows no write.
+// renamed over it; never over a hive whose mode allows no write. Only under the hive's lock.
 bool saveHive(const RegistryHive& hive, QString* why)
 {
     const QString path = TRegistry::HivePath();
@@ -98,12 +128,15 @@ bool saveHive(const RegistryHive& hive, QString* why)
     const int mode = old.exists() && ::stat(QFile::encodeName(target).constData(), &info) == 0
         ? int(info.st_mode & 07777)
         : -1;
+    // What a store killed on the way left: no other store runs while the lock is held.
+    RemoveAbandonedReplacements(target);
     if (!ReplaceWholeFile(target, hive.Bytes(), mode, &cause)) {
         *why = QStringLiteral("%1 に書き込めません: %2").arg(nativeHivePath(), cause);
         return false;
     }
+    remember(path, IdentityOfPath(path), hive);
     // The rename is only durable once the folder's entry is on disk too.
-    SyncDirectory(dir);
+    SyncDirectory(QFileInfo(target).absolutePath());
     return true;
 }
 
