@@ -18,12 +18,21 @@ public:
     std::int64_t Size() const { return size_; }
     // Up to `count` bytes; 0 at the end of the file, -1 on failure.
     std::int64_t Read(void* buffer, std::int64_t count);
+    // The cause (save/system_error.h) of a failed open or of the last failed read.
+    QString Why() const { return why_; }
+
+    // The cause given for a file that holds more than its reader allows.
+    static QString TooLargeText();
 
 private:
     std::int64_t size_ = -1;
+    QString why_;
 #ifdef _WIN32
     void* handle_ = nullptr; // a Win32 HANDLE
 #else
     int fd_ = -1;
 #endif
 };
+
+// The cause given for a file that is not a regular one.
+QString NotRegularFileText();

@@ -1,5 +1,7 @@
 #include "save/read_only_file.h"
 
+#include "save/system_error.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -8,16 +10,23 @@
 
 ReadOnlyFile::ReadOnlyFile(const QString& fileName)
 {
-    // Non-blocking, so that a FIFO can never hang the open; regular files ignore the flag.
+    // Non-blocking, so that a FIFO can never hang the open.
     const int fd
         = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        why_ = SystemErrorText(errno);
         return;
+    }
     struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0)
+        why_ = SystemErrorText(errno);
+    else if (!S_ISREG(info.st_mode))
+        why_ = S_ISDIR(info.st_mode) ? SystemErrorText(EISDIR) : NotRegularFileText();
+    if (!why_.isEmpty()) {
         ::close(fd);
         return;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     size_ = std::int64_t(info.st_size);
 }
@@ -41,6 +50,13 @@ std::int64_t ReadOnlyFile::Read(void* buffer, std::int64_t count)
         const ssize_t n = ::read(fd_, buffer, std::size_t(count));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            why_ = SystemErrorText(errno);
         return std::int64_t(n);
     }
+}
+
+QString ReadOnlyFile::TooLargeText()
+{
+    return SystemErrorText(EFBIG);
 }

@@ -1,5 +1,6 @@
 #include "save/read_only_file.h"
 
+#include "save/system_error.h"
 #include "save/win/win_text.h"
 
 #include <QDir>
@@ -10,12 +11,22 @@ ReadOnlyFile::ReadOnlyFile(const QString& fileName)
 {
     const HANDLE file = CreateFileW(ToWide(QDir::toNativeSeparators(fileName)).c_str(), GENERIC_READ,
         FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        why_ = SystemErrorText(LastSystemError());
         return;
+    }
     BY_HANDLE_FILE_INFORMATION info {};
     LARGE_INTEGER size {};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)
-        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !GetFileSizeEx(file, &size)) {
+    // A pipe, a console or a device by that name is never read.
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        why_ = NotRegularFileText();
+    else if (!GetFileInformationByHandle(file, &info))
+        why_ = SystemErrorText(LastSystemError());
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        why_ = NotRegularFileText();
+    else if (!GetFileSizeEx(file, &size))
+        why_ = SystemErrorText(LastSystemError());
+    if (!why_.isEmpty()) {
         CloseHandle(file);
         return;
     }
@@ -39,7 +50,14 @@ std::int64_t ReadOnlyFile::Read(void* buffer, std::int64_t count)
     if (!handle_)
         return -1;
     DWORD n = 0;
-    if (!ReadFile(handle_, buffer, DWORD(std::min<std::int64_t>(count, 1 << 30)), &n, nullptr))
+    if (!ReadFile(handle_, buffer, DWORD(std::min<std::int64_t>(count, 1 << 30)), &n, nullptr)) {
+        why_ = SystemErrorText(LastSystemError());
         return -1;
+    }
     return std::int64_t(n);
+}
+
+QString ReadOnlyFile::TooLargeText()
+{
+    return SystemErrorText(ERROR_FILE_TOO_LARGE);
 }
