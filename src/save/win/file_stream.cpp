@@ -148,7 +148,7 @@ void TFileStream::Reserve(std::int64_t size)
     const DWORD error = GetLastError();
     // A file system that keeps no allocation of its own answers that it cannot.
     if (!done && error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION
-        && error != ERROR_NOT_SUPPORTED)
+        && error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_NOT_SUPPORTED)
         throw EWriteError(
             QStringLiteral("ディスクに場所を取れません (%1)").arg(SystemErrorText(int(error))).toStdString());
 }
