@@ -1,6 +1,6 @@
 // The scan with the hooks the run uses, against memrchr over the same image, at each size
-// given with --sizes (MiB; default 1, 20 and 256). An image that fits the cache stays hot from
-// one iteration to the next, a larger one comes from memory.
+// given with --sizes (MiB; default 1, 20 and 256), plain and narrowed by an earlier save. An image that fits
+// the cache stays hot from one iteration to the next, a larger one comes from memory.
 #include "bench_support.h"
 #include "record/find_last_pair.h"
 #include "record/poll_pacer.h"
@@ -37,6 +37,18 @@ std::vector<std::uint8_t>& image(int mib)
     return bytes;
 }
 
+// The image as an earlier save of the same game: the same bytes, read separately, so the
+// narrowing reads memory of its own.
+std::map<int, std::vector<std::uint8_t>> earlierImages;
+
+std::vector<std::uint8_t>& earlierImage(int mib)
+{
+    auto& bytes = earlierImages[mib];
+    if (bytes.empty())
+        bytes = image(mib);
+    return bytes;
+}
+
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
@@ -50,10 +62,12 @@ double median(std::vector<double> values)
 
 // The scan with the run's settings (a poll about every 2 ms, the progress hook only on a
 // change, every candidate skipped), each time right beside memrchr over the same image, so
-// that a busy neighbour slows both: the ratio is the median of those pairs.
-void Scan(benchmark::State& state, int mib, PairSearch search)
+// that a busy neighbour slows both: the ratio is the median of those pairs. Narrowed, the earlier
+// save holds the same records with another HP, so every candidate is dropped.
+void Scan(benchmark::State& state, int mib, PairSearch search, bool narrowed)
 {
     auto& bytes = image(mib);
+    const Narrowing narrowing { earlierImage(mib), std::uint8_t(hpKey ^ 0x10), maxHpKey };
     std::int64_t candidates = 0;
     std::int64_t polls = 0;
     std::int64_t percentages = 0;
@@ -84,7 +98,8 @@ void Scan(benchmark::State& state, int mib, PairSearch search)
             benchmark::DoNotOptimize(percent);
         };
         hooks.progressOnChange = true;
-        const ScanEnd end = RecordScan(bytes, hpKey, maxHpKey, flags, hooks, search);
+        const ScanEnd end
+            = RecordScan(bytes, hpKey, maxHpKey, flags, hooks, search, narrowed ? &narrowing : nullptr);
         benchmark::DoNotOptimize(end);
         const double scan = seconds(std::chrono::steady_clock::now() - start);
 
@@ -140,14 +155,17 @@ int main(int argc, char** argv)
     for (const int mib : sizes) {
         image(mib);
         // The way the scan takes at this size, and every other way beside it, for comparison.
-        benchmark::RegisterBenchmark(
-            ("scan/" + MiB(mib)).c_str(), Scan, mib, PairSearchFor(std::int64_t(mib) << 20))
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
+        earlierImage(mib);
+        for (const bool narrowed : { false, true })
+            benchmark::RegisterBenchmark(
+                (std::string(narrowed ? "scan_narrowed/" : "scan/") + MiB(mib)).c_str(), Scan, mib,
+                PairSearchFor(std::int64_t(mib) << 20), narrowed)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
         for (const PairSearch other : { PairSearch::Avx2, PairSearch::Sse2 }) {
             if (PairSearchRuns(other))
                 benchmark::RegisterBenchmark(
-                    ("scan_" + wayName(other) + "/" + MiB(mib)).c_str(), Scan, mib, other)
+                    ("scan_" + wayName(other) + "/" + MiB(mib)).c_str(), Scan, mib, other, false)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
         }
@@ -183,7 +201,8 @@ int main(int argc, char** argv)
                 r > 0)
                 std::printf(" (%s %.2f)", PairSearchName(other), r);
         }
-        std::printf("\n");
+        std::printf(", narrowed %.2f\n",
+            reporter.Median("scan_narrowed/" + MiB(mib) + "/manual_time", "scan_per_memrchr"));
         lowest = any ? std::min(lowest, ratio) : ratio;
         any = true;
     }

@@ -127,6 +127,9 @@ private slots:
     void pairSearchesAgree();
     void chosenWay_data();
     void chosenWay();
+    void narrowedByEarlierSave_data();
+    void narrowedByEarlierSave();
+    void droppedCandidatesCostNoPoll();
 };
 
 void tst_RecordScan::hookSequence_data()
@@ -532,3 +535,110 @@ void tst_RecordScan::chosenWay()
 
 QTEST_APPLESS_MAIN(tst_RecordScan)
 #include "tst_recordscan.moc"
+
+namespace {
+
+// The HP the unit had in the earlier save: less than now, the same maximum.
+constexpr std::uint8_t earlierHpKey = 0x0F;
+
+std::vector<std::uint8_t> earlierWith(int size, const QList<int>& planted)
+{
+    std::vector<std::uint8_t> earlier(size, 0);
+    for (int at : planted) {
+        earlier[at] = maxHpKey;
+        earlier[at + 2] = earlierHpKey;
+    }
+    return earlier;
+}
+
+} // namespace
+
+void tst_RecordScan::narrowedByEarlierSave_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("now"); // records with the current keys
+    QTest::addColumn<int>("earlierSize");
+    QTest::addColumn<QList<int>>("before"); // records with the earlier keys in the earlier save
+    QTest::addColumn<QList<int>>("shared"); // records with the current keys in the earlier save
+    QTest::addColumn<QList<int>>("expected");
+
+    using L = QList<int>;
+    QTest::newRow("same offsets") << 100 << L { 70, 40, 20 } << 100 << L { 70, 40, 20 } << L {}
+                                  << L { 70, 40, 20 };
+    QTest::newRow("equal units, one of them changed")
+        << 100 << L { 80, 60, 40, 20 } << 100 << L { 40 } << L { 80, 60, 20 } << L { 40 };
+    QTest::newRow("the unit moved by one byte") << 100 << L { 40 } << 100 << L { 41 } << L {} << L {};
+    QTest::newRow("the unit moved by a record") << 100 << L { 53 } << 100 << L { 40 } << L {} << L {};
+    QTest::newRow("unchanged units are not kept")
+        << 100 << L { 60, 40 } << 100 << L {} << L { 60, 40 } << L {};
+    QTest::newRow("earlier save shorter: a record past its end")
+        << 100 << L { 60, 20 } << 72 << L { 20 } << L {} << L { 20 };
+    QTest::newRow("earlier save shorter: a record ending at its end")
+        << 100 << L { 60, 20 } << 73 << L { 60, 20 } << L {} << L { 60, 20 };
+    QTest::newRow("earlier save longer") << 80 << L { 30 } << 400 << L { 30, 150, 300 } << L {} << L { 30 };
+    QTest::newRow("empty earlier save") << 100 << L { 40 } << 0 << L {} << L {} << L {};
+    QTest::newRow("offset 1 kept") << 40 << L { 1 } << 40 << L { 1 } << L {} << L { 1 };
+}
+
+void tst_RecordScan::narrowedByEarlierSave()
+{
+    QFETCH(int, size);
+    QFETCH(QList<int>, now);
+    QFETCH(int, earlierSize);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, shared);
+    QFETCH(QList<int>, expected);
+
+    std::vector<std::uint8_t> earlier = earlierWith(earlierSize, before);
+    for (int at : shared) {
+        earlier[at] = maxHpKey;
+        earlier[at + 2] = hpKey;
+    }
+    const Narrowing narrowing { earlier, earlierHpKey, maxHpKey };
+    const std::vector<std::uint8_t> original = earlier;
+
+    // The exact sequence, and each way with the budget that lets whole stretches go by silently.
+    Recorder exact;
+    std::vector<std::uint8_t> image = imageWith(size, now);
+    QCOMPARE(
+        endName(RecordScan(image, hpKey, maxHpKey, exact.flags, exact.hooks(), &narrowing)), "exhausted");
+    QCOMPARE(exact.candidates, expected);
+    // Every offset still polled and counted: a dropped candidate is examined like any other offset.
+    QCOMPARE(exact.events.filter(QRegularExpression("^p")).size(), std::max(size - 3, 0));
+    for (const PairSearch search : AllPairSearches) {
+        if (!PairSearchRuns(search))
+            continue;
+        Recorder fast;
+        fast.onChange = true;
+        fast.budget = [](std::int32_t) { return INT32_MAX; };
+        QCOMPARE(endName(RecordScan(image, hpKey, maxHpKey, fast.flags, fast.hooks(), search, &narrowing)),
+            "exhausted");
+        QCOMPARE(fast.candidates, expected);
+        QCOMPARE(fast.percentages, distinct(exact.percentages));
+    }
+    QVERIFY(earlier == original);
+}
+
+void tst_RecordScan::droppedCandidatesCostNoPoll()
+{
+    // Every offset of the image is a pair of the keys (0 and 0), and the earlier save holds one.
+    constexpr int size = 1 << 20;
+    constexpr int kept = 500'000;
+    std::vector<std::uint8_t> image(size, 0);
+    std::vector<std::uint8_t> earlier(size, 0xFF);
+    earlier[kept] = 0;
+    earlier[kept + 2] = 0;
+    const Narrowing narrowing { earlier, 0, 0 };
+    for (const PairSearch search : AllPairSearches) {
+        if (!PairSearchRuns(search))
+            continue;
+        Recorder fast;
+        fast.onChange = true;
+        fast.budget = [](std::int32_t) { return INT32_MAX; };
+        RecordScan(image, 0, 0, fast.flags, fast.hooks(), search, &narrowing);
+        QCOMPARE(fast.candidates, QList<int> { kept });
+        // The first offset, the one candidate and offset 1.
+        QCOMPARE(fast.events.filter(QRegularExpression("^p")),
+            QStringList({ QStringLiteral("p%1").arg(size - 3), QStringLiteral("p%1").arg(kept), "p1" }));
+    }
+}

@@ -279,6 +279,46 @@ x_window_gone "$app" "$OUTCOME"
 cmp -s "$OTHER" "$X_WORK/theirs.dat" || fail "the other program's bytes were overwritten"
 ! ls "$OTHER".*.bak >/dev/null 2>&1 || fail "a backup was made although nothing was written"
 
+log "File > 前のセーブで絞り込む (Alt+F N): ten units of 300/300, narrowed by an earlier copy to リコ alone"
+SQUAD="$X_WORK/squad/data2.dat"
+BEFORE="$X_WORK/squad-before/data2.dat"
+mkdir -p "$X_WORK/squad" "$X_WORK/squad-before"
+cp "$SOURCE_DIR/samples/data2.dat" "$SQUAD"
+cp "$SOURCE_DIR/samples/data2-before.dat" "$BEFORE"
+x_open_file "$main" "$(winepath -w "$SQUAD")"
+main_click "$main" 96 43
+type_field "$main" 300
+main_click "$main" 184 43
+type_field "$main" 300
+x_key "$main" alt+f n
+narrow=$(x_window "$app" '前のセーブで絞り込む')
+x_type "$narrow" "$(winepath -w "$BEFORE")"
+x_key "$narrow" Tab Tab
+type_field "$narrow" 250
+x_shot "$narrow" "$X_WORK/narrow.png"
+x_key "$narrow" Return
+x_window_gone "$app" '前のセーブで絞り込む'
+main_click "$main" 121 87
+only=$(x_window "$app" "$EDIT")
+sleep 0.5
+# 変更, スキップ, 書き換え中止, then the HP field: 280, and Return presses 変更.
+x_key "$only" Tab Tab Tab
+type_field "$only" 280
+x_key "$only" Return
+outcome=$(x_window "$app" "$OUTCOME")
+[ "$(x_count "$app" "$EDIT")" = 0 ] || fail "another candidate came up beside the narrowed one"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+expected=$(printf '%d %o %o' $((28988 + 2 + 1)) 44 24)
+actual=$({ cmp -l "$SOURCE_DIR/samples/data2.dat" "$SQUAD" || true; } | tr -s ' ' | sed 's/^ //')
+[ "$actual" = "$expected" ] || fail "bytes changed: '${actual:0:200}', expected '$expected'"
+cmp -s "$BEFORE" "$SOURCE_DIR/samples/data2-before.dat" || fail "the earlier copy changed"
+log "exactly リコ's HP changed: $actual; the earlier copy is as it was"
+x_key "$main" alt+f n
+narrow=$(x_window "$app" '前のセーブで絞り込む')
+x_key "$narrow" alt+c
+x_window_gone "$app" '前のセーブで絞り込む'
+
 log "move the main window, close it: the placement lands in the registry"
 x_move "$main" 100 120
 left=$(x_frame_geometry "$main")
