@@ -117,17 +117,32 @@ std::optional<QString> RestoreBackup(
         TFileStream stream(fileName);
         if (!atOpen.identity || stream.Identity() != *atOpen.identity)
             throw changedSinceOpen(fileName);
-        SaveImage now(stream.Size());
-        if (stream.Seek(0, soFromBeginning) != 0)
-            throw EReadError("シークできません");
-        now.FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream.Read(block, count); });
-        // Unread when the list was made (then its own read fails here, or the file was in use).
-        if (!atOpen.SameBytes(now.Bytes()))
-            throw changedSinceOpen(fileName);
+        const SaveGuard guard(fileName, stream);
+        // The save as the list read it is held already: compared in pieces, not read whole again.
+        std::optional<SaveImage> now;
+        std::span<const std::uint8_t> was;
+        if (atOpen.bytes) {
+            was = spanOf(*atOpen.bytes);
+            QString readError;
+            const bool same = SaveGuard::Holds(stream, std::int64_t(was.size()), PiecesOf(was), &readError);
+            if (!readError.isEmpty())
+                throw EReadError(QStringLiteral("%1 を読み込めません（%2）")
+                                     .arg(QDir::toNativeSeparators(fileName), readError)
+                                     .toStdString());
+            if (!same)
+                throw changedSinceOpen(fileName);
+        } else {
+            now.emplace(stream.Size());
+            if (stream.Seek(0, soFromBeginning) != 0)
+                throw EReadError("シークできません");
+            now->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream.Read(block, count); });
+            // Unread when the list was made (then its own read fails here, or the file was in use).
+            if (!atOpen.SameBytes(now->Bytes()))
+                throw changedSinceOpen(fileName);
+            was = now->Bytes();
+        }
 
         // Nothing of the save as it is now may be lost: it goes beside it first, whole and on the disk.
-        const SaveGuard guard(fileName, stream);
-        const std::span<const std::uint8_t> was = now.Bytes();
         const QString kept = guard.WriteBackup(was);
         try {
             // Another program's write while the backup was made, by the bytes: times may come in steps.

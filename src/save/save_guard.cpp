@@ -177,6 +177,11 @@ bool SaveGuard::forEachOriginalPiece(std::span<const std::uint8_t> image, const 
         && take(image.subspan(at + kept_.size()));
 }
 
+bool SaveGuard::Holds(TFileStream& stream, std::int64_t size, const Pieces& content, QString* readError)
+{
+    return fileHolds(stream, size, content, readError);
+}
+
 QString SaveGuard::sameFileCause(const TFileStream& stream) const
 {
     const FileIdentity now = stream.Identity();

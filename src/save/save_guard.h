@@ -55,6 +55,9 @@ public:
         TFileStream& stream, std::span<const std::uint8_t> image, const QString& backup = {}) const;
     // The same without the read.
     void CheckSameFile(const TFileStream& stream) const;
+    // Whether the file, read from its start in pieces, holds `content`, which ends where its
+    // `size` bytes do; a read that ends early leaves its cause in *readError.
+    static bool Holds(TFileStream& stream, std::int64_t size, const Pieces& content, QString* readError);
 
     // Writes the image as it was read beside the save, with the save's owner, group (where the
     // program may set them) and permission bits: under a hidden temporary name first
