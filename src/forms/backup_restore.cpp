@@ -4,6 +4,7 @@
 #include "record/save_image.h"
 #include "save/backup_file.h"
 #include "save/directory_sync.h"
+#include "save/file_reader.h"
 #include "save/file_stream.h"
 #include "save/save_guard.h"
 #include "save/system_error.h"
@@ -78,46 +79,75 @@ std::optional<QString> RestoreBackup(
 {
     QString cause;
     try {
-        const QByteArray bytes = ReadWholeFile(chosen.path);
+        // The backup is held in pieces only, never whole: read through once before anything is
+        // touched, and again as it is written.
+        TFileReader backup(chosen.path);
+        const std::int64_t size = backup.Identity().size;
+        const QString backupName = QDir::toNativeSeparators(chosen.path);
+        if (size > SaveImage::MaxSize)
+            throw EReadError(
+                QStringLiteral("%1 は大きすぎます（%2 バイト）").arg(backupName).arg(size).toStdString());
+        const Pieces backupBytes = PiecesOfFile(backup);
+        std::int64_t readable = 0;
+        backupBytes([&](std::span<const std::uint8_t> piece) {
+            readable += std::int64_t(piece.size());
+            return true;
+        });
+        if (readable != size)
+            throw EReadError(QStringLiteral("%1 を読み込めません（%2 / %3 バイト）")
+                                 .arg(backupName)
+                                 .arg(readable)
+                                 .arg(size)
+                                 .toStdString());
         const std::int64_t sizeNow = atOpen.identity ? atOpen.identity->size : -1;
-        if (atOpen.identity && bytes.size() != sizeNow
+        if (atOpen.identity && size != sizeNow
             && Application->MessageBox(
                    QStringLiteral("バックアップの大きさ（%1）が現在のファイル（%2）と違います。\n"
                                   "戻しますか？")
-                       .arg(bytesText(bytes.size()), bytesText(sizeNow)),
+                       .arg(bytesText(size), bytesText(sizeNow)),
                    QStringLiteral("バックアップから戻す"), MB_ICONQUESTION | MB_YESNO)
                 != IDYES)
             return std::nullopt;
 
         if (!atOpen.identity) {
-            createSave(fileName, bytes, chosen);
+            createSave(fileName, ReadWholeFile(chosen.path), chosen);
             return restoredMessage;
         }
 
         TFileStream stream(fileName);
         if (!atOpen.identity || stream.Identity() != *atOpen.identity)
             throw changedSinceOpen(fileName);
-        SaveImage now(stream.Size());
-        if (stream.Seek(0, soFromBeginning) != 0)
-            throw EReadError("シークできません");
-        now.FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream.Read(block, count); });
-        // Unread when the list was made (then its own read fails here, or the file was in use).
-        if (!atOpen.SameBytes(now.Bytes()))
-            throw changedSinceOpen(fileName);
+        const SaveGuard guard(fileName, stream);
+        // The save as the list read it is held already: compared in pieces, not read whole again.
+        std::optional<SaveImage> now;
+        std::span<const std::uint8_t> was;
+        if (atOpen.bytes) {
+            was = spanOf(*atOpen.bytes);
+            QString readError;
+            const bool same = SaveGuard::Holds(stream, std::int64_t(was.size()), PiecesOf(was), &readError);
+            if (!readError.isEmpty())
+                throw EReadError(QStringLiteral("%1 を読み込めません（%2）")
+                                     .arg(QDir::toNativeSeparators(fileName), readError)
+                                     .toStdString());
+            if (!same)
+                throw changedSinceOpen(fileName);
+        } else {
+            now.emplace(stream.Size());
+            if (stream.Seek(0, soFromBeginning) != 0)
+                throw EReadError("シークできません");
+            now->FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream.Read(block, count); });
+            // Unread when the list was made (then its own read fails here, or the file was in use).
+            if (!atOpen.SameBytes(now->Bytes()))
+                throw changedSinceOpen(fileName);
+            was = now->Bytes();
+        }
 
         // Nothing of the save as it is now may be lost: it goes beside it first, whole and on the disk.
-        const SaveGuard guard(fileName, stream);
-        const QString kept = guard.WriteBackup(now.Bytes());
+        const QString kept = guard.WriteBackup(was);
         try {
-            guard.CheckSameFile(stream);
-            if (stream.Seek(0, soFromBeginning) != 0)
-                throw EWriteError("シークできません");
-            if (stream.Write(bytes.constData(), bytes.size()) != bytes.size())
-                throw EWriteError(
-                    QStringLiteral("ファイルに書き込めません（%1）").arg(stream.LastError()).toStdString());
-            if (stream.Size() != bytes.size())
-                stream.SetSize(bytes.size());
-            stream.FlushToDisk();
+            // Another program's write while the backup was made, by the bytes: times may come in steps.
+            guard.CheckUnchanged(stream, was);
+            SaveGuard::Overwrite(stream, size, backupBytes, std::int64_t(was.size()), PiecesOf(was));
         } catch (const Exception& e) {
             // Where the save as it was now lies, for the player to go back to.
             throw EWriteError(QStringLiteral("%1。戻す前のセーブデータは %2 にあります")
@@ -125,10 +155,7 @@ std::optional<QString> RestoreBackup(
                                   .toStdString());
         }
         // Read back, as after a run: another program may have written meanwhile.
-        guard.CheckWritten(stream,
-            std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())),
-            kept);
+        guard.CheckWritten(stream, size, backupBytes, kept);
         return restoredMessage;
     } catch (const std::exception& e) {
         cause = ExceptionText(e);

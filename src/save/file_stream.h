@@ -40,6 +40,11 @@ public:
     QString LastError() const;
     // Ends the file at `size` bytes (the position stays); raises EWriteError when the system cannot.
     void SetSize(std::int64_t size);
+    // Makes the disk hold room for `size` bytes of the file (its holes filled, a larger size taken
+    // at its end) before any of them is written, so that a full disk fails here with the file
+    // untouched; raises EWriteError when there is no room. A file system that cannot reserve
+    // leaves the file as it is.
+    void Reserve(std::int64_t size);
     // Puts what was written on the disk; raises EWriteError when the system cannot.
     void FlushToDisk();
     // The open file's identity, size and modification time; raises EWriteError when the system

@@ -33,19 +33,24 @@ std::vector<SaveBackup> ListBackups(const QString& fileName)
             continue;
         const QString stamp = match.captured(1);
         const int attempt = match.hasCaptured(2) ? match.captured(2).toInt() : 1;
-        const auto nameFor = [&](const QString& save) {
-            return QFileInfo(SaveGuard::BackupName(folder.filePath(save), stamp, attempt)).fileName();
+        const auto namesFor = [&](const QString& save) {
+            QStringList names = SaveGuard::BackupNames(folder.filePath(save), stamp, attempt);
+            for (QString& each : names)
+                each = QFileInfo(each).fileName();
+            return names;
         };
-        if (nameFor(saveName) != name)
+        const QStringList mine = namesFor(saveName);
+        if (!mine.contains(name))
             continue;
         // A shortened name that another file here (not a backup itself) would be given as well may
         // be that file's.
         const QString start = name.left(match.capturedStart(0));
-        if (start != saveName && std::any_of(entries.begin(), entries.end(), [&](const QFileInfo& other) {
-                const QString otherName = other.fileName();
-                return otherName != saveName && otherName.startsWith(start)
-                    && !tail.match(otherName).hasMatch() && nameFor(otherName) == name;
-            }))
+        if (start != saveName && name != mine[0]
+            && std::any_of(entries.begin(), entries.end(), [&](const QFileInfo& other) {
+                   const QString otherName = other.fileName();
+                   return otherName != saveName && otherName.startsWith(start)
+                       && !tail.match(otherName).hasMatch() && namesFor(otherName).contains(name);
+               }))
             continue;
         // By hand: a parse by format costs more than all the rest of the listing.
         const auto number = [&](int from, int count) { return QStringView(stamp).mid(from, count).toInt(); };

@@ -19,7 +19,7 @@ struct SaveBackup {
 };
 
 // The backups of that save in its folder, newest first: only the regular files whose whole name is
-// one that SaveGuard::BackupName gives for this save, so nothing that merely looks like one. A name
+// one of SaveGuard::BackupNames for this save, so nothing that merely looks like one. A name
 // shortened to fit that another file of the folder would be given too is left out: it may be that
 // file's backup.
 std::vector<SaveBackup> ListBackups(const QString& fileName);

@@ -4,8 +4,8 @@
 //   FAULT_PATH     an absolute path; ending in '*', every path that begins with the rest
 //   FAULT_OP       read, write, fsync (fsync and fdatasync), create (open with O_CREAT or
 //                  O_TMPFILE), rename (rename, renameat, renameat2; either name), renameat2
-//                  (that one alone) or link (link, linkat; either name); several separated by
-//                  commas
+//                  (that one alone), link (link, linkat; either name) or fallocate
+//                  (posix_fallocate); several separated by commas
 //   FAULT_AFTER    bytes of read or write that still succeed (default 0); the call that crosses
 //                  the mark transfers up to it
 //   FAULT_DO       what happens at the mark:
@@ -13,11 +13,15 @@
 //                  kill   the process kills itself with SIGKILL (a create once the file exists)
 //                  eof    every later read or write transfers nothing, as at the end of the file
 //                  eintr  the next call fails with EINTR, later ones succeed
+//                  once   the next call fails with FAULT_ERRNO, later ones succeed
 //                  run    FAULT_COMMAND runs (sh -c, without the shim), once; then all succeed
 //                         (a create runs it once the file exists)
 //   FAULT_ERRNO    EIO (default), ENOSPC, EACCES, EINVAL, EPERM or ENOTSUP
 //   FAULT_KILL     1: the same as FAULT_DO=kill
 //   FAULT_COMMAND  for FAULT_DO=run
+//   FAULT_MTIME    1 or 2: every file's modification and change times, as stat and its kin
+//                  report them, in whole seconds or in 2-second steps (as exFAT and FAT keep
+//                  them); independent of FAULT_PATH
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -26,6 +30,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,9 +143,9 @@ ssize_t allowance(size_t count)
         killSelf();
     if (what == "eof")
         return 0;
-    if (what == "eintr") {
+    if (what == "eintr" || what == "once") {
         spent = true;
-        errno = EINTR;
+        errno = what == "eintr" ? EINTR : faultErrno();
         return -1;
     }
     if (what == "run") {
@@ -246,6 +251,51 @@ int faultedSync(int (*real)(int), int fd)
     return real(fd);
 }
 
+int faultedAllocate(int (*real)(int, off_t, off_t), int fd, off_t offset, off_t length)
+{
+    if (faulting("fallocate") && !spent && fdMatches(fd)) {
+        const std::string what = action();
+        if (what == "kill")
+            killSelf();
+        if (what == "run") {
+            runCommand();
+        } else {
+            if (what == "once")
+                spent = true;
+            return faultErrno();
+        }
+    }
+    return real(fd, offset, length);
+}
+
+// A file system that keeps times in steps: the rest of the second, or of two, is lost.
+void coarse(struct timespec& time)
+{
+    const long step = std::atol(env("FAULT_MTIME"));
+    if (step <= 0)
+        return;
+    time.tv_sec -= time.tv_sec % step;
+    time.tv_nsec = 0;
+}
+
+template <typename Stat> int coarsened(int result, Stat* info)
+{
+    if (result == 0 && info) {
+        coarse(info->st_mtim);
+        coarse(info->st_ctim);
+    }
+    return result;
+}
+
+void coarse(struct statx_timestamp& time)
+{
+    const long step = std::atol(env("FAULT_MTIME"));
+    if (step <= 0)
+        return;
+    time.tv_sec -= time.tv_sec % step;
+    time.tv_nsec = 0;
+}
+
 } // namespace
 
 // The open family: the mode argument is there only with O_CREAT or O_TMPFILE.
@@ -318,6 +368,77 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 {
     static auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return upsetNames("link", from, to) ? -1 : real(fromDir, from, toDir, to, flags);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length)
+{
+    static auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate");
+    return faultedAllocate(real, fd, offset, length);
+}
+
+int posix_fallocate64(int fd, off_t offset, off_t length)
+{
+    static auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate64");
+    return faultedAllocate(real, fd, offset, length);
+}
+
+int stat(const char* path, struct stat* info)
+{
+    static auto real = next<int (*)(const char*, struct stat*)>("stat");
+    return coarsened(real(path, info), info);
+}
+
+int lstat(const char* path, struct stat* info)
+{
+    static auto real = next<int (*)(const char*, struct stat*)>("lstat");
+    return coarsened(real(path, info), info);
+}
+
+int fstat(int fd, struct stat* info)
+{
+    static auto real = next<int (*)(int, struct stat*)>("fstat");
+    return coarsened(real(fd, info), info);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* info, int flags)
+{
+    static auto real = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    return coarsened(real(dirfd, path, info, flags), info);
+}
+
+int stat64(const char* path, struct stat64* info)
+{
+    static auto real = next<int (*)(const char*, struct stat64*)>("stat64");
+    return coarsened(real(path, info), info);
+}
+
+int lstat64(const char* path, struct stat64* info)
+{
+    static auto real = next<int (*)(const char*, struct stat64*)>("lstat64");
+    return coarsened(real(path, info), info);
+}
+
+int fstat64(int fd, struct stat64* info)
+{
+    static auto real = next<int (*)(int, struct stat64*)>("fstat64");
+    return coarsened(real(fd, info), info);
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* info, int flags)
+{
+    static auto real = next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+    return coarsened(real(dirfd, path, info, flags), info);
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* info)
+{
+    static auto real = next<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx");
+    const int result = real(dirfd, path, flags, mask, info);
+    if (result == 0 && info) {
+        coarse(info->stx_mtime);
+        coarse(info->stx_ctime);
+    }
+    return result;
 }
 
 FAULT_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))

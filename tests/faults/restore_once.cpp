@@ -48,14 +48,17 @@ int main(int argc, char* argv[])
             std::fflush(stdout);
             // Out of this handler, so that the boxes of the restore are answered here too.
             QTimer::singleShot(0, dialog, [dialog, backup] {
-                const QList<QTreeWidgetItem*> rows
-                    = dialog->ListView1->findItems(backup, Qt::MatchExactly, 3);
-                if (rows.size() != 1) {
+                // By the backup's path, whatever the row shows of its name.
+                QTreeWidgetItem* row = nullptr;
+                for (std::size_t i = 0; i < dialog->Backups().size(); ++i)
+                    if (QFileInfo(dialog->Backups()[i].path).fileName() == backup)
+                        row = dialog->ListView1->topLevelItem(int(i));
+                if (!row) {
                     std::fprintf(stderr, "restore_once: %s is not listed\n", qUtf8Printable(backup));
                     dialog->reject();
                     return;
                 }
-                while (dialog->ListView1->currentItem() != rows[0])
+                while (dialog->ListView1->currentItem() != row)
                     QTest::keyClick(dialog->ListView1, Qt::Key_Down);
                 QTest::keyClick(dialog->ListView1, Qt::Key_Return);
             });

@@ -2,6 +2,7 @@
 #include "forms/restore.h"
 #include "forms/unit8.h"
 #include "modal.h"
+#include "save/backup_file.h"
 #include "save/save_guard.h"
 #include "settings/registry.h"
 #include "widget_suite.h"
@@ -314,50 +315,64 @@ void tst_Restore::newestFirst()
 void tst_Restore::shortenedNames_data()
 {
     QTest::addColumn<QString>("save");
-    QTest::addColumn<QString>("other"); // another save in the same folder, whose backups are not listed
+    QTest::addColumn<QString>("other"); // another save's name, whose backups lie in the same folder
+    QTest::addColumn<bool>("otherThere"); // the other save itself is there too
+    QTest::addColumn<bool>("earlier"); // the backups carry the names that earlier versions cut
 
-    const QString ascii = QString(230, u'd');
+    const QString ascii = QString(240, u'd');
     const QString kana = QString(80, u'セ'); // 3 bytes each in UTF-8
+    const QString same245 = QString(245, u'd');
+    const QString emoji = QString::fromUcs4(std::u32string(60, U'\U0001F3AE').c_str()); // 4 bytes each
     // clang-format off
-    QTest::newRow("ASCII, another save with the same start") << ascii + u"1.dat"_s << ascii + u"2.dat"_s;
-    QTest::newRow("ASCII, another save named as the cut name") << ascii + u"1.dat"_s << ascii.left(200) + u".dat"_s;
-    QTest::newRow("UTF-8, another save with the same start") << kana + u"1.dat"_s << kana + u"2.dat"_s;
-    QTest::newRow("UTF-8, another save one character shorter") << kana + u".dat"_s << kana.left(79) + u".dat"_s;
+    QTest::newRow("ASCII, another save with the same start") << ascii + u"1.dat"_s << ascii + u"2.dat"_s << true << false;
+    QTest::newRow("ASCII, another save named as the cut name") << ascii + u"1.dat"_s << ascii.left(200) + u".dat"_s << true << false;
+    QTest::newRow("UTF-8, another save with the same start") << kana + u"1.dat"_s << kana + u"2.dat"_s << true << false;
+    QTest::newRow("UTF-8, another save one character shorter") << kana + u".dat"_s << kana.left(79) + u".dat"_s << true << false;
+    QTest::newRow("4-byte characters, the cut inside one") << u"aaa"_s + emoji + u"1.dat"_s << u"aaa"_s + emoji + u"2.dat"_s << true << false;
+    QTest::newRow("the first 245 bytes shared, the other save moved away") << same245 + u"1.dat"_s << same245 + u"2.dat"_s << false << false;
+    QTest::newRow("backups named as earlier versions cut them") << ascii + u"1.dat"_s << u"x"_s + ascii + u"2.dat"_s << true << true;
     // clang-format on
 }
 
-// Names too long for the folder are cut by the backup's writer; the list still finds them, and
-// only them. A cut name that the other save would be given too may be either's: neither lists it.
+// Names too long for the folder are cut by the backup's writer, with a digest of the whole name;
+// the list finds them, and only them, also where another save's name starts the same way and that
+// save is gone. A name cut the earlier way, without the digest, is still found, unless the other
+// save would be given it too.
 void tst_Restore::shortenedNames()
 {
     QFETCH(QString, save);
     QFETCH(QString, other);
+    QFETCH(bool, otherThere);
+    QFETCH(bool, earlier);
     QVERIFY(writeFile(path(save), now));
-    QVERIFY(writeFile(path(other), now));
+    if (otherThere)
+        QVERIFY(writeFile(path(other), now));
     QStringList mine;
     QStringList others;
-    bool shortened = false;
     for (int attempt : { 1, 2, 12 }) {
         const QString stamp = QStringLiteral("20250101-1000%1").arg(attempt, 2, 10, QChar(u'0'));
-        const QString name = QFileInfo(SaveGuard::BackupName(path(save), stamp, attempt)).fileName();
-        const QString otherName = QFileInfo(SaveGuard::BackupName(path(other), stamp, attempt)).fileName();
-        if (name.toUtf8().size() > 255)
-            QSKIP("backup names are not shortened by this build");
-        shortened = shortened || !name.startsWith(save);
-        // Never a part of a character.
+        const auto nameFor = [&](const QString& of) {
+            const QStringList names = SaveGuard::BackupNames(path(of), stamp, attempt);
+            return QFileInfo(earlier ? names.last() : names.first()).fileName();
+        };
+        const QString name = nameFor(save);
+        const QString otherName = nameFor(other);
+        // Each name is cut here, to whole characters, and fits.
+        QVERIFY2(!name.startsWith(save + u'.') && NameFitsFolder(QFileInfo(path(save)).absolutePath(), name),
+            qPrintable(name));
         QVERIFY(QString::fromUtf8(name.toUtf8()) == name && !name.contains(QChar::ReplacementCharacter));
         QVERIFY2(writeFile(path(name), "mine"), qPrintable(name));
         QVERIFY2(writeFile(path(otherName), "other"), qPrintable(otherName));
-        if (name == otherName)
-            continue;
+        QCOMPARE(name == otherName, false);
         mine.prepend(name);
         others.prepend(otherName);
     }
-    QVERIFY(shortened);
     TfrmRestore dialog(form_, path(save));
     QCOMPARE(listedNames(dialog), mine);
-    TfrmRestore otherDialog(form_, path(other));
-    QCOMPARE(listedNames(otherDialog), others);
+    if (otherThere) {
+        TfrmRestore otherDialog(form_, path(other));
+        QCOMPARE(listedNames(otherDialog), others);
+    }
 }
 
 void tst_Restore::rowsShowTimeSizeAndSameness()

@@ -1,8 +1,11 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -67,15 +70,24 @@ private slots:
     void hiveNeverStopsTheProgram();
     void unreadableEarlierSave_data();
     void unreadableEarlierSave();
+    void fullDisk_data();
+    void fullDisk();
+    void realFileSystems_data();
+    void realFileSystems();
+    void cleanup();
 
 private:
     Run run(const QStringList& args, const QStringList& faults, const QString& save = {},
         const QString& program = QStringLiteral(REWRITE_ONCE));
     QStringList backups() const;
+    // Mounts a file system of `kind` (tmpfs of `size` bytes, vfat or exfat on an image file of
+    // that size) on a new folder; empty when it could not, with the reason in *why.
+    QString mount(const QString& kind, qint64 size, QString* why);
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString save_;
     QString config_;
+    QStringList unmount_; // shell commands for cleanup(), last first
 };
 
 void tst_SaveFaults::init()
@@ -165,7 +177,11 @@ void tst_SaveFaults::saveIsNeverLost_data()
     QTest::newRow("read again before the write fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=93"_s} << failed << before << false << u"読み直せません（入出力エラーが発生しました）"_s;
     QTest::newRow("write fails at once (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
     QTest::newRow("write stops after 41 bytes (ENOSPC)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
-    QTest::newRow("fsync of the save fails (EIO)") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << edited << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
+    QTest::newRow("fsync of the save fails (EIO): the bytes go back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << before << true << u"ディスクに書き込めません (入出力エラーが発生しました)。書き込む前の内容にも戻せませんでした"_s;
+    QTest::newRow("write fails once after 41 bytes (ENOSPC): what it replaced goes back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=once"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）。書き込む前の内容に戻しました"_s;
+    QTest::newRow("no room for the write-back (ENOSPC): the save untouched") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fallocate"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << true << u"ディスクに場所を取れません (ディスクの空き領域が足りません)。バックアップは "_s;
+    QTest::newRow("FAT's 2-second times: another program writes while the backup is written") << QString() << QStringList{u"FAULT_MTIME=2"_s, u"FAULT_PATH=@backups"_s, u"FAULT_OP=create"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << written4 << true << u"他のプログラム"_s;
+    QTest::newRow("exFAT's whole seconds: another program writes while the backup is written") << QString() << QStringList{u"FAULT_MTIME=1"_s, u"FAULT_PATH=@backups"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << written4 << true << u"他のプログラム"_s;
     QTest::newRow("another program writes during the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << with(edited, 10, "ABCD") << true << u"書き込み中に他のプログラムが書き換えました。バックアップは "_s;
     QTest::newRow("SIGKILL after 41 bytes of the write-back") << QString() << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     QTest::newRow("backup cannot be created (EACCES)") << QString() << QStringList{u"FAULT_PATH=@backups"_s, u"FAULT_OP=create"_s, u"FAULT_ERRNO=EACCES"_s} << failed << before << false << u"（アクセスが許可されていません）"_s;
@@ -260,16 +276,19 @@ void tst_SaveFaults::causeStaysOnOneLine_data()
 {
     QTest::addColumn<QString>("name"); // of the save, in its folder
     QTest::addColumn<QString>("shown"); // in the line on standard error and the box's details
+    QTest::addColumn<bool>("restore"); // a restore from a backup whose write fails, not a run
 
     // clang-format off
-    QTest::newRow("Japanese name, kept as it is") << u"セーブ\u3000１.dat"_s << u"セーブ\u3000１.dat"_s;
-    QTest::newRow("newline and a forged line") << u"data1.dat\nrewrite_once: all is well"_s << u"data1.dat\\nrewrite_once: all is well"_s;
-    QTest::newRow("carriage return") << u"data\r1.dat"_s << u"data\\r1.dat"_s;
-    QTest::newRow("tab") << u"data\t1.dat"_s << u"data\\t1.dat"_s;
-    QTest::newRow("terminal escape sequence") << u"data\x1b[2K1.dat"_s << u"data\\x1b[2K1.dat"_s;
-    QTest::newRow("DEL") << u"data\x7f" "1.dat"_s << u"data\\x7f1.dat"_s;
-    QTest::newRow("C1 next line (U+0085)") << u"data\u0085" "1.dat"_s << u"data\\x851.dat"_s;
-    QTest::newRow("line separator (U+2028)") << u"data\u2028" "1.dat"_s << u"data\\u20281.dat"_s;
+    QTest::newRow("Japanese name, kept as it is") << u"セーブ\u3000１.dat"_s << u"セーブ\u3000１.dat"_s << false;
+    QTest::newRow("newline and a forged line") << u"data1.dat\nrewrite_once: all is well"_s << u"data1.dat\\nrewrite_once: all is well"_s << false;
+    QTest::newRow("carriage return") << u"data\r1.dat"_s << u"data\\r1.dat"_s << false;
+    QTest::newRow("tab") << u"data\t1.dat"_s << u"data\\t1.dat"_s << false;
+    QTest::newRow("terminal escape sequence") << u"data\x1b[2K1.dat"_s << u"data\\x1b[2K1.dat"_s << false;
+    QTest::newRow("DEL") << u"data\x7f" "1.dat"_s << u"data\\x7f1.dat"_s << false;
+    QTest::newRow("C1 next line (U+0085)") << u"data\u0085" "1.dat"_s << u"data\\x851.dat"_s << false;
+    QTest::newRow("line separator (U+2028)") << u"data\u2028" "1.dat"_s << u"data\\u20281.dat"_s << false;
+    QTest::newRow("restore: newline and a forged line") << u"data1.dat\nrestore_once: all is well"_s << u"data1.dat\\nrestore_once: all is well"_s << true;
+    QTest::newRow("restore: terminal escape sequence") << u"data\x1b[2K1.dat"_s << u"data\\x1b[2K1.dat"_s << true;
     // clang-format on
 }
 
@@ -279,20 +298,36 @@ void tst_SaveFaults::causeStaysOnOneLine()
 {
     QFETCH(QString, name);
     QFETCH(QString, shown);
+    QFETCH(bool, restore);
 
     const QString path = dir_->filePath(u"saves/"_s + name);
     QVERIFY(QFile::rename(save_, path));
-    const Run result
-        = run({ path, u"100"_s, u"300"_s, u"600"_s }, { u"FAULT_PATH="_s + path, u"FAULT_OP=read"_s });
-    QCOMPARE(result.boxes, QStringList { failed });
+    const QString chosen = path + u".20250101-100000.bak"_s;
+    if (restore) {
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+    }
+    const Run result = restore
+        ? run({ path, chosen }, { u"FAULT_PATH="_s + path, u"FAULT_OP=write"_s }, path,
+            QStringLiteral(RESTORE_ONCE))
+        : run({ path, u"100"_s, u"300"_s, u"600"_s }, { u"FAULT_PATH="_s + path, u"FAULT_OP=read"_s });
+    QCOMPARE(result.boxes.size(), 1);
+    QVERIFY2(result.boxes[0].startsWith(restore ? u"バックアップから戻せませんでした。"_s : failed),
+        qPrintable(result.boxes[0]));
     QCOMPARE(contents(path), before);
 
     QVERIFY2(result.errors.endsWith(u'\n'), qPrintable(result.errors));
     const QString line = result.errors.chopped(1);
-    const QString expected = u"rewrite_once: "_s + dir_->filePath(u"saves/"_s + shown) + u": "_s;
-    QVERIFY2(line.startsWith(expected), qPrintable(line));
     for (const QChar c : line)
         QVERIFY2(c.category() != QChar::Other_Control && c != u'\u2028', qPrintable(line));
+    if (restore) {
+        // The restore's cause names the backup of the save as it was.
+        QVERIFY2(line.startsWith(u"restore_once: "_s), qPrintable(line));
+        QVERIFY2(line.contains(u" "_s + dir_->filePath(u"saves/"_s + shown) + u"."_s), qPrintable(line));
+        return;
+    }
+    const QString expected = u"rewrite_once: "_s + dir_->filePath(u"saves/"_s + shown) + u": "_s;
+    QVERIFY2(line.startsWith(expected), qPrintable(line));
     QCOMPARE(result.details, QStringList { line.mid(u"rewrite_once: "_s.size()) });
 }
 
@@ -306,6 +341,8 @@ void tst_SaveFaults::restoreNeverLoses_data()
 
     const QString restored = restoredText;
     const QString failed = u"バックアップから戻せませんでした。"_s;
+    const QString write4 = u"printf ABCD | dd of=\"$SAVE\" bs=1 seek=10 conv=notrunc status=none"_s;
+    const QByteArray written4 = with(before, 10, "ABCD");
     const QByteArray torn = older.left(41) + before.mid(41);
     // clang-format off
     QTest::newRow("no fault") << QStringList() << restored << older << true << QString();
@@ -317,7 +354,12 @@ void tst_SaveFaults::restoreNeverLoses_data()
     QTest::newRow("SIGKILL while writing the new backup") << QStringList{u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_KILL=1"_s} << QString() << before << false << QString();
     QTest::newRow("write of the save fails at once (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s} << failed << before << true << u"ファイルに書き込めません（入出力エラーが発生しました）"_s;
     QTest::newRow("write of the save stops after 41 bytes (ENOSPC)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << torn << true << u"ファイルに書き込めません（ディスクの空き領域が足りません）"_s;
-    QTest::newRow("fsync of the save fails (EIO)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << older << true << u"ディスクに書き込めません (入出力エラーが発生しました)"_s;
+    QTest::newRow("fsync of the save fails (EIO): the bytes go back") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fsync"_s} << failed << before << true << u"ディスクに書き込めません (入出力エラーが発生しました)。書き込む前の内容にも戻せませんでした"_s;
+    QTest::newRow("write of the save fails once after 41 bytes (ENOSPC): the save put back") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=once"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << true << u"書き込む前の内容に戻しました。戻す前のセーブデータは "_s;
+    QTest::newRow("no room for the restore (ENOSPC): the save untouched") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fallocate"_s, u"FAULT_ERRNO=ENOSPC"_s} << failed << before << true << u"ディスクに場所を取れません (ディスクの空き領域が足りません)。戻す前のセーブデータは "_s;
+    QTest::newRow("another program writes while the new backup is written") << QStringList{u"FAULT_PATH=@folder/.*"_s, u"FAULT_OP=create"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << written4 << true << u"他のプログラム"_s;
+    QTest::newRow("FAT's 2-second times: another program writes while the new backup is written") << QStringList{u"FAULT_MTIME=2"_s, u"FAULT_PATH=@folder/.*"_s, u"FAULT_OP=create"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << written4 << true << u"他のプログラム"_s;
+    QTest::newRow("another program writes during the restore's write") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << failed << with(older, 10, "ABCD") << true << u"書き込み中に他のプログラムが書き換えました"_s;
     QTest::newRow("SIGKILL after 41 bytes of the save") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_KILL=1"_s} << QString() << torn << true << QString();
     // clang-format on
 }
@@ -446,6 +488,244 @@ void tst_SaveFaults::hiveNeverStopsTheProgram()
         for (const QByteArray& line : hive.split('\n'))
             QVERIFY2(line.size() < 4 || after.contains(line), line.constData());
     }
+}
+
+namespace {
+
+bool shell(const QString& command, QString* output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(u"sh"_s, { u"-c"_s, command });
+    const bool done = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAll()).trimmed();
+    return done;
+}
+
+QString quoted(const QString& path)
+{
+    return u'\'' + QString(path).replace(u"'"_s, u"'\\''"_s) + u'\'';
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && (size == bytes.size() || file.resize(size));
+}
+
+// The files of a folder whose names end in `end`, hidden ones too.
+QStringList filesEnding(const QString& folder, const QString& end)
+{
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.endsWith(end))
+            names << folder + u'/' + name;
+    return names;
+}
+
+} // namespace
+
+QString tst_SaveFaults::mount(const QString& kind, qint64 size, QString* why)
+{
+    const QString at = dir_->filePath(u"mounted-"_s + kind);
+    if (!QDir().mkpath(at)) {
+        *why = u"cannot make "_s + at;
+        return {};
+    }
+    QString output;
+    if (kind == u"tmpfs"_s) {
+        if (::geteuid() != 0) {
+            *why = u"mounting a tmpfs needs root"_s;
+            return {};
+        }
+        if (!shell(u"mount -t tmpfs -o size=%1 tmpfs %2"_s.arg(size).arg(quoted(at)), &output)) {
+            *why = u"mount -t tmpfs failed here: "_s + output;
+            return {};
+        }
+        unmount_.prepend(u"umount -l "_s + quoted(at));
+        return at;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        *why = u"no /dev/fuse that this user may use"_s;
+        return {};
+    }
+    const QString image = dir_->filePath(kind + u".img"_s);
+    const QString make = kind == u"vfat"_s ? u"mkfs.vfat"_s : u"mkfs.exfat"_s;
+    const QString driver = kind == u"vfat"_s ? u"fusefat"_s : u"mount.exfat-fuse"_s;
+    for (const QString& tool : { make, driver })
+        if (!shell(u"command -v "_s + tool)) {
+            *why = tool + u" is not installed (Debian's "_s
+                + (kind == u"vfat"_s ? u"dosfstools and fusefat"_s : u"exfatprogs and exfat-fuse"_s) + u")"_s;
+            return {};
+        }
+    if (!shell(u"truncate -s %1 %2 && %3 %2"_s.arg(size).arg(quoted(image), make), &output)) {
+        *why = make + u" failed: "_s + output;
+        return {};
+    }
+    if (kind == u"vfat"_s) {
+        if (!shell(u"fusefat -o rw+ %1 %2"_s.arg(quoted(image), quoted(at)), &output)) {
+            *why = u"fusefat failed: "_s + output;
+            return {};
+        }
+    } else {
+        // As root the driver wants a block device: a loop device over the image.
+        QString loop;
+        if (!shell(u"losetup -f --show "_s + quoted(image), &loop)) {
+            *why = u"no loop device for the exFAT image: "_s + loop;
+            return {};
+        }
+        unmount_.prepend(u"losetup -d "_s + loop);
+        if (!shell(u"mount.exfat-fuse %1 %2"_s.arg(loop, quoted(at)), &output)) {
+            *why = u"mount.exfat-fuse failed: "_s + output;
+            return {};
+        }
+    }
+    unmount_.prepend(u"fusermount -u "_s + quoted(at) + u" || umount -l "_s + quoted(at));
+    return at;
+}
+
+void tst_SaveFaults::cleanup()
+{
+    for (const QString& command : std::as_const(unmount_))
+        shell(command);
+    unmount_.clear();
+}
+
+void tst_SaveFaults::fullDisk_data()
+{
+    QTest::addColumn<bool>("restore"); // a restore of a backup of chosenSize; otherwise a run
+    QTest::addColumn<qint64>("saveSize"); // `before`, then zeros
+    QTest::addColumn<bool>("sparse"); // the zeros a hole
+    QTest::addColumn<qint64>("chosenSize"); // `older`, then 'o'
+    QTest::addColumn<qint64>("room"); // bytes free on the disk before the program starts
+    QTest::addColumn<bool>("done"); // rewritten or restored; otherwise an error with nothing changed
+
+    constexpr qint64 KiB = 1024;
+    constexpr qint64 MiB = 1024 * KiB;
+    // clang-format off
+    QTest::newRow("run, sparse 1 MiB save, room for its backup only") << false << MiB << true << qint64(0) << MiB + 256 * KiB << false;
+    QTest::newRow("run, 1 MiB save, room for its backup only") << false << MiB << false << qint64(0) << MiB + 256 * KiB << true;
+    QTest::newRow("restore, 1 MiB backup over a 256 KiB save, room for the save's backup only") << true << 256 * KiB << false << MiB << 384 * KiB << false;
+    QTest::newRow("restore, 1 MiB backup over a 256 KiB save, room enough") << true << 256 * KiB << false << MiB << MiB + 384 * KiB << true;
+    QTest::newRow("restore, 256 KiB backup over a 1 MiB save, room for the save's backup only") << true << MiB << false << 256 * KiB << MiB + 128 * KiB << true;
+    // clang-format on
+}
+
+// A full disk never tears a save: the run or the restore fails while the save is still as it
+// was, and the backup of it lies whole beside it; with room enough, all goes through.
+void tst_SaveFaults::fullDisk()
+{
+    QFETCH(bool, restore);
+    QFETCH(qint64, saveSize);
+    QFETCH(bool, sparse);
+    QFETCH(qint64, chosenSize);
+    QFETCH(qint64, room);
+    QFETCH(bool, done);
+
+    QString why;
+    const QString disk = mount(u"tmpfs"_s, 4 * 1024 * 1024, &why);
+    if (disk.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString save = disk + u"/data1.dat"_s;
+    const QByteArray was = before + QByteArray(saveSize - before.size(), '\0');
+    QVERIFY(sparse ? writeFile(save, before, saveSize) : writeFile(save, was, saveSize));
+    const QString chosen = save + u".20250101-100000.bak"_s;
+    const QByteArray chosenBytes = older + QByteArray(chosenSize - older.size(), 'o');
+    if (restore)
+        QVERIFY(writeFile(chosen, chosenBytes, chosenSize));
+    struct statvfs free { };
+    QVERIFY(::statvfs(QFile::encodeName(disk).constData(), &free) == 0);
+    const qint64 available = qint64(free.f_bavail) * qint64(free.f_frsize);
+    QVERIFY(available > room);
+    QVERIFY(writeFile(disk + u"/filler"_s, QByteArray(available - room, 'f'), available - room));
+
+    const Run result = restore ? run({ save, chosen }, {}, save, QStringLiteral(RESTORE_ONCE))
+                               : run({ save, u"100"_s, u"300"_s, u"600"_s }, {}, save);
+    QCOMPARE(result.exitCode, 0);
+    // A restore of another size asks first.
+    QCOMPARE(result.boxes.size(), restore && chosenSize != saveSize ? 2 : 1);
+    const QString box = result.boxes.last();
+    if (done)
+        QCOMPARE(box, restore ? restoredText : rewritten);
+    else
+        QVERIFY2(box.startsWith(restore ? u"バックアップから戻せませんでした。"_s : failed), qPrintable(box));
+    QCOMPARE(contents(save), done ? (restore ? chosenBytes : with(was, 40, "\x58\x02")) : was);
+    QStringList made = filesEnding(disk, u".bak"_s);
+    made.removeOne(chosen);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(contents(made[0]), was);
+    if (restore)
+        QCOMPARE(contents(chosen), chosenBytes);
+    // The failure names the backup of the save as it was, and says that there was no room.
+    if (!done) {
+        const QString said = restore ? box : result.details.join(u'\n');
+        QVERIFY2(
+            said.contains(made[0]) && said.contains(u"ディスクの空き領域が足りません"_s), qPrintable(said));
+    }
+    QCOMPARE(filesEnding(disk, u".tmp"_s), QStringList());
+}
+
+void tst_SaveFaults::realFileSystems_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("vfat (fusefat)") << u"vfat"_s;
+    QTest::newRow("exFAT (exfat-fuse)") << u"exfat"_s;
+}
+
+// On FAT's and exFAT's own times, through Debian's drivers on an image file: another program's
+// write while the backup is written, an edit, a restore of the first backup.
+void tst_SaveFaults::realFileSystems()
+{
+    QFETCH(QString, kind);
+
+    QString why;
+    const QString disk = mount(kind, 16 * 1024 * 1024, &why);
+    if (disk.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString save = disk + u"/data1.dat"_s;
+    QVERIFY(writeFile(save, before, before.size()));
+
+    // Another program writes the same number of bytes while the backup is written, within the
+    // file system's own step of time.
+    const QString write4 = u"printf ABCD | dd of=\"$SAVE\" bs=1 seek=10 conv=notrunc status=none"_s;
+    const Run other = run({ save, u"100"_s, u"300"_s, u"600"_s },
+        { u"FAULT_PATH="_s + disk + u"/.data1.dat.*"_s, u"FAULT_OP=create"_s, u"FAULT_DO=run"_s,
+            u"FAULT_COMMAND="_s + write4 },
+        save);
+    QCOMPARE(other.boxes, QStringList { failed });
+    const QByteArray written4 = with(before, 10, "ABCD");
+    QCOMPARE(contents(save), written4);
+    const QStringList first = filesEnding(disk, u".bak"_s);
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(contents(first[0]), before);
+
+    const Run edit = run({ save, u"100"_s, u"300"_s, u"600"_s }, {}, save);
+    QCOMPARE(edit.boxes, QStringList { rewritten });
+    QEXPECT_FAIL("vfat (fusefat)",
+        "fusefat 0.1a drops a write made after a read to the end of the file once the "
+        "file is closed; nothing inside the open file shows it",
+        Abort);
+    QCOMPARE(contents(save), with(written4, 40, "\x58\x02"));
+    QStringList second = filesEnding(disk, u".bak"_s);
+    second.removeOne(first[0]);
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(contents(second[0]), written4);
+
+    const Run back = run({ save, first[0] }, {}, save, QStringLiteral(RESTORE_ONCE));
+    QCOMPARE(back.boxes, QStringList { restoredText });
+    QCOMPARE(contents(save), before);
+    QStringList all = filesEnding(disk, u".bak"_s);
+    QCOMPARE(all.size(), 3);
+    all.removeOne(first[0]);
+    all.removeOne(second[0]);
+    QCOMPARE(contents(first[0]), before);
+    QCOMPARE(contents(second[0]), written4);
+    QCOMPARE(contents(all[0]), with(written4, 40, "\x58\x02"));
+    QCOMPARE(filesEnding(disk, u".tmp"_s), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_SaveFaults)

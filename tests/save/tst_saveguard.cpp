@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,10 @@ const QByteArray gone = "(no file)";
 const QString write4 = u"printf ABCD | dd of=\"$SAVE\" bs=1 seek=10 conv=notrunc status=none"_s;
 const QString append1 = u"printf X >> \"$SAVE\""_s;
 const QString replace = u"head -c 8192 /dev/zero > \"$SAVE.new\" && mv \"$SAVE.new\" \"$SAVE\""_s;
+const QString writeStart = u"printf ABCD | dd of=\"$SAVE\" bs=1 conv=notrunc status=none"_s;
+// What another run's clean-up does: a temporary that nobody holds goes.
+const QString cleaner
+    = u"for t in \"$(dirname \"$SAVE\")\"/.data1.dat.*.tmp; do flock -xn \"$t\" rm -f \"$t\"; done"_s;
 
 struct Run {
     int exitCode = -1;
@@ -75,12 +82,16 @@ private slots:
     void killedRunLeavesNoBackup_data();
     void killedRunLeavesNoBackup();
     void heldTemporaryIsLeftAlone();
+    void abandonedTemporaries_data();
+    void abandonedTemporaries();
     void takenNames_data();
     void takenNames();
     void ownerAndMode_data();
     void ownerAndMode();
     void longNames_data();
     void longNames();
+    void noRoomForAName_data();
+    void noRoomForAName();
 
 private:
     Run run(const QStringList& faults = {}, const QStringList& edit = { u"40"_s, u"5802"_s }, int user = -1);
@@ -173,11 +184,20 @@ void tst_SaveGuard::writeBack_data()
     QTest::newRow("read ends early at end of file") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=50"_s, u"FAULT_DO=eof"_s} << u"50 / 8192"_s << before << false;
     QTest::newRow("read finds the end of file at once") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_DO=eof"_s} << u"0 / 8192"_s << before << false;
     QTest::newRow("read again before the backup ends early") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=8200"_s, u"FAULT_DO=eof"_s} << u"読み直せません"_s << before << false;
-    QTest::newRow("read back after the write-back ends early") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=16384"_s, u"FAULT_DO=eof"_s} << u"書き込んだ内容を確かめられません"_s << edited << true;
+    QTest::newRow("read again after the backup ends early") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=16392"_s, u"FAULT_DO=eof"_s} << u"読み直せません（ファイルの終わりです）。バックアップは"_s << before << true;
+    QTest::newRow("read back after the write-back ends early") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=24576"_s, u"FAULT_DO=eof"_s} << u"書き込んだ内容を確かめられません"_s << edited << true;
+    QTest::newRow("FAT's 2-second times: another program writes while the backup is written") << QStringList{u"FAULT_MTIME=2"_s, u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=create"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << u"他のプログラム"_s << with(before, 10, "ABCD") << true;
+    QTest::newRow("exFAT's whole seconds: another program writes while the backup is written") << QStringList{u"FAULT_MTIME=1"_s, u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + write4} << u"他のプログラム"_s << with(before, 10, "ABCD") << true;
+    QTest::newRow("another program writes what was read already, during the read before the backup") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=8200"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + writeStart} << u"読み込んだ後に他のプログラムが書き込みました"_s << with(before, 0, "ABCD") << false;
+    QTest::newRow("another program writes what was read already, during the read after the backup") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=16392"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + writeStart} << u"読み込んだ後に他のプログラムが書き込みました。バックアップは"_s << with(before, 0, "ABCD") << true;
+    QTest::newRow("another run's clean-up while the backup is written") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND="_s + cleaner} << ok << edited << true;
+    QTest::newRow("no room for the write-back (ENOSPC): the save untouched") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fallocate"_s, u"FAULT_ERRNO=ENOSPC"_s} << u"ディスクに場所を取れません (ディスクの空き領域が足りません)。バックアップは"_s << before << true;
+    QTest::newRow("a file system without reservations (ENOTSUP)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=fallocate"_s, u"FAULT_ERRNO=ENOTSUP"_s} << ok << edited << true;
+    QTest::newRow("write-back fails once after 41 bytes (ENOSPC): what it replaced goes back") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=once"_s, u"FAULT_ERRNO=ENOSPC"_s} << u"ファイルに書き込めません（ディスクの空き領域が足りません）。書き込む前の内容に戻しました"_s << before << true;
     QTest::newRow("one read interrupted (EINTR)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_DO=eintr"_s} << ok << edited << true;
     QTest::newRow("read interrupted after 50 bytes (EINTR)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=50"_s, u"FAULT_DO=eintr"_s} << ok << edited << true;
     QTest::newRow("write-back interrupted after 41 bytes (EINTR)") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=eintr"_s} << ok << edited << true;
-    QTest::newRow("write-back takes nothing after 41 bytes") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=eof"_s} << u"ファイルに書き込めません"_s << torn << true;
+    QTest::newRow("write-back takes nothing after 41 bytes, nor the putting back") << QStringList{u"FAULT_PATH=@save"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=41"_s, u"FAULT_DO=eof"_s} << u"ファイルに書き込めません（ファイルの終わりです）。書き込む前の内容にも戻せませんでした"_s << torn << true;
     QTest::newRow("backup's write interrupted after 20 bytes (EINTR)") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_DO=eintr"_s} << ok << edited << true;
     QTest::newRow("backup's write takes nothing after 20 bytes") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=20"_s, u"FAULT_DO=eof"_s} << u"バックアップ"_s << before << false;
     QTest::newRow("disk full while writing the backup (ENOSPC)") << QStringList{u"FAULT_PATH=@temporaries"_s, u"FAULT_OP=write"_s, u"FAULT_AFTER=4000"_s, u"FAULT_ERRNO=ENOSPC"_s} << u"バックアップ"_s << before << false;
@@ -287,18 +307,71 @@ void tst_SaveGuard::heldTemporaryIsLeftAlone()
     QCOMPARE(temporaries(), QStringList());
 }
 
+void tst_SaveGuard::abandonedTemporaries_data()
+{
+    QTest::addColumn<QString>("name"); // in the save's folder
+    QTest::addColumn<QString>("kind"); // file, fifo, link (dangling) or folder
+    QTest::addColumn<bool>("removed");
+
+    // clang-format off
+    QTest::newRow("this save's temporary") << u".data1.dat.20240101-000000.tmp"_s << u"file"_s << true;
+    QTest::newRow("this save's temporary -2") << u".data1.dat.20240101-000000-2.tmp"_s << u"file"_s << true;
+    QTest::newRow("a start of the save's name (a player's file)") << u".d.20240101-000000.tmp"_s << u"file"_s << false;
+    QTest::newRow("the save's name without its extension") << u".data1.20240101-000000.tmp"_s << u"file"_s << false;
+    QTest::newRow("another save's temporary") << u".data2.dat.20240101-000000.tmp"_s << u"file"_s << false;
+    QTest::newRow("a longer name's temporary") << u".data1.dat.old.20240101-000000.tmp"_s << u"file"_s << false;
+    QTest::newRow("suffix -1, never written") << u".data1.dat.20240101-000000-1.tmp"_s << u"file"_s << false;
+    QTest::newRow("suffix -02") << u".data1.dat.20240101-000000-02.tmp"_s << u"file"_s << false;
+    QTest::newRow("not hidden") << u"data1.dat.20240101-000000.tmp"_s << u"file"_s << false;
+    QTest::newRow("a FIFO with a temporary's name") << u".data1.dat.20240101-000000.tmp"_s << u"fifo"_s << false;
+    QTest::newRow("a dangling link with a temporary's name") << u".data1.dat.20240101-000000.tmp"_s << u"link"_s << false;
+    QTest::newRow("a folder with a temporary's name") << u".data1.dat.20240101-000000.tmp"_s << u"folder"_s << false;
+    // clang-format on
+}
+
+// The clean-up before a backup removes nothing but a plain file whose whole name is one that this
+// save's backups use on their way, and that nobody holds.
+void tst_SaveGuard::abandonedTemporaries()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+
+    const QString path = folder_ + u'/' + name;
+    const QByteArray at = QFile::encodeName(path);
+    if (kind == u"file"_s)
+        QVERIFY(put(path, "left"));
+    else if (kind == u"fifo"_s)
+        QVERIFY(::mkfifo(at.constData(), 0600) == 0);
+    else if (kind == u"link"_s)
+        QVERIFY(QFile::link(dir_->filePath(u"target"_s), path));
+    else
+        QVERIFY(QDir().mkdir(path));
+    const Run result = run();
+    QVERIFY2(result.exitCode == 0, qPrintable(result.error));
+    QCOMPARE(contents(save_), edited);
+    QCOMPARE(statOf(path).st_mode == 0, removed);
+    if (!removed && kind == u"file"_s)
+        QCOMPARE(contents(path), QByteArray("left"));
+    QVERIFY(!QFileInfo::exists(dir_->filePath(u"target"_s)));
+}
+
 void tst_SaveGuard::takenNames_data()
 {
     QTest::addColumn<QStringList>("taken"); // suffixes before ".bak" for each second from now on
-    QTest::addColumn<QString>("kind"); // what holds them: file, folder or a dangling link
+    QTest::addColumn<bool>("temporary"); // the temporaries' names taken, not the backups'
+    QTest::addColumn<QString>("kind"); // what holds them: file, a file that another run holds (and writes),
+                                       // folder or a dangling link
     QTest::addColumn<QString>("expected"); // the suffix of the new backup
 
     // clang-format off
-    QTest::newRow("only the plain backup name taken") << QStringList{u""_s} << u"file"_s << u"-2"_s;
-    QTest::newRow("the plain name and -2 taken") << QStringList{u""_s, u"-2"_s} << u"file"_s << u"-3"_s;
-    QTest::newRow("-2 taken, the plain name free") << QStringList{u"-2"_s} << u"file"_s << u""_s;
-    QTest::newRow("a folder holds the plain name") << QStringList{u""_s} << u"folder"_s << u"-2"_s;
-    QTest::newRow("a dangling link holds the plain name") << QStringList{u""_s} << u"link"_s << u"-2"_s;
+    QTest::newRow("only the plain backup name taken") << QStringList{u""_s} << false << u"file"_s << u"-2"_s;
+    QTest::newRow("the plain name and -2 taken") << QStringList{u""_s, u"-2"_s} << false << u"file"_s << u"-3"_s;
+    QTest::newRow("-2 taken, the plain name free") << QStringList{u"-2"_s} << false << u"file"_s << u""_s;
+    QTest::newRow("a folder holds the plain name") << QStringList{u""_s} << false << u"folder"_s << u"-2"_s;
+    QTest::newRow("a dangling link holds the plain name") << QStringList{u""_s} << false << u"link"_s << u"-2"_s;
+    QTest::newRow("another run writes the temporaries of the plain name and -2") << QStringList{u""_s, u"-2"_s} << true << u"held"_s << u""_s;
+    QTest::newRow("a dangling link holds the plain temporary's name") << QStringList{u""_s} << true << u"link"_s << u""_s;
     // clang-format on
 }
 
@@ -306,20 +379,30 @@ void tst_SaveGuard::takenNames_data()
 void tst_SaveGuard::takenNames()
 {
     QFETCH(QStringList, taken);
+    QFETCH(bool, temporary);
     QFETCH(QString, kind);
     QFETCH(QString, expected);
 
     const QDateTime now = QDateTime::currentDateTime();
     QStringList names;
+    std::vector<int> held;
+    const auto release = qScopeGuard([&] {
+        for (const int fd : held)
+            ::close(fd);
+    });
     for (int second = 0; second < 10; ++second) {
         const QString stamp = now.addSecs(second).toString(u"yyyyMMdd-HHmmss"_s);
         for (const QString& suffix : taken) {
-            const QString name = save_ + u'.' + stamp + suffix + u".bak"_s;
-            if (kind == u"file"_s)
+            const QString name = temporary ? folder_ + u"/.data1.dat."_s + stamp + suffix + u".tmp"_s
+                                           : save_ + u'.' + stamp + suffix + u".bak"_s;
+            if (kind == u"file"_s || kind == u"held"_s)
                 QVERIFY(put(name, "earlier"));
-            else if (kind == u"folder"_s)
+            if (kind == u"held"_s) {
+                held.push_back(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC));
+                QVERIFY(held.back() >= 0 && ::flock(held.back(), LOCK_EX | LOCK_NB) == 0);
+            } else if (kind == u"folder"_s)
                 QVERIFY(QDir().mkdir(name));
-            else
+            else if (kind == u"link"_s)
                 QVERIFY(QFile::link(dir_->filePath(u"target"_s), name));
             names << name;
         }
@@ -333,7 +416,7 @@ void tst_SaveGuard::takenNames()
     QVERIFY(!names.contains(result.backup));
     QCOMPARE(contents(result.backup), before);
     for (const QString& name : names)
-        if (kind == u"file"_s)
+        if (kind == u"file"_s || kind == u"held"_s)
             QCOMPARE(contents(name), QByteArray("earlier"));
     QVERIFY(!QFileInfo::exists(dir_->filePath(u"target"_s)));
 }
@@ -406,6 +489,7 @@ void tst_SaveGuard::longNames_data()
     QTest::newRow("255 bytes") << QString(251, u'd') + u".dat"_s << true;
     QTest::newRow("3-byte characters (UTF-8)") << QString(83, u'セ') + u".dat"_s << true;
     QTest::newRow("4-byte characters (UTF-8), odd cut") << u"a"_s + QString::fromUcs4(std::u32string(62, U'\U0001F3AE').c_str()) + u".dat"_s << true;
+    QTest::newRow("4-byte characters (UTF-8), the cut inside one") << u"aaa"_s + QString::fromUcs4(std::u32string(62, U'\U0001F3AE').c_str()) + u".dat"_s << true;
     // clang-format on
 }
 
@@ -425,7 +509,8 @@ void tst_SaveGuard::longNames()
     QCOMPARE(contents(result.backup), before);
 
     const QString backup = QFileInfo(result.backup).fileName();
-    const QRegularExpressionMatch match = QRegularExpression(u"^(.+)\\.\\d{8}-\\d{6}\\.bak$"_s).match(backup);
+    const QRegularExpressionMatch match
+        = QRegularExpression(u"^(.+?)(~[0-9a-f]{8})?\\.(\\d{8}-\\d{6})\\.bak$"_s).match(backup);
     QVERIFY2(match.hasMatch(), qPrintable(backup));
     const QString start = match.captured(1);
     const QByteArray bytes = QFile::encodeName(backup);
@@ -433,14 +518,65 @@ void tst_SaveGuard::longNames()
     QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
     QVERIFY2(name.startsWith(start), qPrintable(backup));
     QCOMPARE(start.size() < name.size(), shortened);
+    // A shortened name carries the whole name's digest: another save with the same start gets another.
+    QCOMPARE(match.hasCaptured(2), shortened);
+    const QString stamp = match.captured(3);
     if (shortened) {
         // One more character of the name would not fit.
         const int next = name.at(start.size()).isHighSurrogate() ? 2 : 1;
         QVERIFY(QFile::encodeName(name.left(start.size() + next)).size() + bytes.size()
                 - QFile::encodeName(start).size()
             > 255);
+        const QString sameStart = folder_ + u'/' + name.chopped(5) + u"X.dat"_s;
+        QVERIFY(QFileInfo(SaveGuard::BackupName(sameStart, stamp, 1)).fileName() != backup);
     }
-    QCOMPARE(SaveGuard::BackupName(save_, backup.mid(start.size() + 1, 15), 1), result.backup);
+    QCOMPARE(SaveGuard::BackupName(save_, stamp, 1), result.backup);
+}
+
+void tst_SaveGuard::noRoomForAName_data()
+{
+    QTest::addColumn<int>("room"); // bytes that the folder's path leaves for a name in it
+    QTest::addColumn<QString>("start"); // of the backup's name; empty: no backup can be named
+
+    // The name's start, a digest of 9 and ".<stamp>.bak" of 19; the temporary's lead 1 more.
+    // clang-format off
+    QTest::newRow("room for two characters of the name") << 31 << u"dd"_s;
+    QTest::newRow("room for the digest and the stamp alone") << 30 << QString();
+    // clang-format on
+}
+
+// A folder whose path leaves too little room gets no backup named by its digest and stamp alone:
+// a name keeps at least one character of the save's.
+void tst_SaveGuard::noRoomForAName()
+{
+    QFETCH(int, room);
+    QFETCH(QString, start);
+
+    // PATH_MAX 4096 with its final zero: the folder's path, "/" and the name.
+    QString folder = folder_;
+    const int length = 4096 - 1 - 1 - room;
+    while (QFile::encodeName(folder).size() < length)
+        folder
+            += u'/' + QString(std::min<qsizetype>(200, length - QFile::encodeName(folder).size() - 1), u'f');
+    QCOMPARE(QFile::encodeName(folder).size(), length);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + u"/dddddddddd.dat"_s;
+    QVERIFY(QFile::rename(save_, path));
+    save_ = path;
+    const Run result = run();
+    if (start.isEmpty()) {
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.error.contains(u"フォルダの名前が長すぎて、バックアップの名前が収まりません"_s),
+            qPrintable(result.error));
+        QCOMPARE(contents(save_), before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { u"dddddddddd.dat"_s });
+    } else {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.error));
+        QCOMPARE(contents(save_), edited);
+        QCOMPARE(contents(result.backup), before);
+        QVERIFY2(QFileInfo(result.backup).fileName().startsWith(start + u'~'), qPrintable(result.backup));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SaveGuard)

@@ -382,8 +382,12 @@ void tst_WinPlatform::backupNeverReplacesAndLeavesNoTemporary()
         guard.KeepOriginal(
             { reinterpret_cast<const std::uint8_t*>(read.constData()), std::size_t(read.size()) }, 40, 1);
         read[40] = char(0x58);
-        backup = QDir::fromNativeSeparators(guard.WriteBack(
-            stream, { reinterpret_cast<const std::uint8_t*>(read.constData()), std::size_t(read.size()) }));
+        try {
+            backup = QDir::fromNativeSeparators(guard.WriteBack(stream,
+                { reinterpret_cast<const std::uint8_t*>(read.constData()), std::size_t(read.size()) }));
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
     }
     CloseHandle(holder);
     QVERIFY2(backup.endsWith(u"-2.bak"_s), qPrintable(backup));
@@ -421,7 +425,10 @@ void tst_WinPlatform::backupOfALongName()
         { reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) });
     QVERIFY2(backup.size() < MAX_PATH, qPrintable(backup));
     QCOMPARE(contents(backup), bytes);
-    const QString start = QFileInfo(backup).fileName().chopped(20);
+    // The start, then "~" and the whole name's digest.
+    const QString cut = QFileInfo(backup).fileName().chopped(20);
+    QVERIFY2(QRegularExpression(u"~[0-9a-f]{8}\\z"_s).match(cut).hasMatch(), qPrintable(backup));
+    const QString start = cut.chopped(9);
     QVERIFY2(
         name.startsWith(start) && !start.isEmpty() && !start.back().isHighSurrogate(), qPrintable(backup));
 }

@@ -129,6 +129,18 @@ void TFileStream::SetSize(std::int64_t size)
                               .toStdString());
 }
 
+void TFileStream::Reserve(std::int64_t size)
+{
+    if (size <= 0)
+        return;
+    int error = 0;
+    while ((error = ::posix_fallocate(fd_, 0, off_t(size))) == EINTR) { }
+    // Without the call (EOPNOTSUPP after the C library's own way failed, EINVAL) nothing changed.
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL && error != ENOSYS)
+        throw EWriteError(
+            QStringLiteral("ディスクに場所を取れません (%1)").arg(SystemErrorText(error)).toStdString());
+}
+
 void TFileStream::FlushToDisk()
 {
     if (::fsync(fd_) != 0)

@@ -131,6 +131,28 @@ void TFileStream::SetSize(std::int64_t size)
                               .toStdString());
 }
 
+void TFileStream::Reserve(std::int64_t size)
+{
+    const std::int64_t now = Size();
+    if (size <= 0 || now < 0 || size < now)
+        return;
+    // An allocation below the end would cut the file: only at or past it.
+    FILE_ALLOCATION_INFO allocation {};
+    allocation.AllocationSize.QuadPart = size;
+    bool done = SetFileInformationByHandle(handle_, FileAllocationInfo, &allocation, sizeof allocation);
+    if (done && size > now) {
+        FILE_END_OF_FILE_INFO end {};
+        end.EndOfFile.QuadPart = size;
+        done = SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end);
+    }
+    const DWORD error = GetLastError();
+    // A file system that keeps no allocation of its own answers that it cannot.
+    if (!done && error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION
+        && error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_NOT_SUPPORTED)
+        throw EWriteError(
+            QStringLiteral("ディスクに場所を取れません (%1)").arg(SystemErrorText(int(error))).toStdString());
+}
+
 void TFileStream::FlushToDisk()
 {
     if (!FlushFileBuffers(handle_))
