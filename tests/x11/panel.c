@@ -4,6 +4,7 @@
  * Usage: panel top|bottom HEIGHT */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,6 +43,14 @@ int main(int argc, char** argv)
         PropModeReplace, (unsigned char*)strut, 12);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
         PropModeReplace, (unsigned char*)strut, 4);
+    /* Where it is asked to be: a window manager places nothing of its own. */
+    XSizeHints hints = { 0 };
+    hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    hints.x = 0;
+    hints.y = top ? 0 : screenHeight - height;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(display, window, &hints);
     XStoreName(display, window, "panel");
     XMapWindow(display, window);
     XSync(display, False);
