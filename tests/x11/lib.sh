@@ -344,11 +344,12 @@ another_window() {
     done
 }
 
-# The whole text of the focused field of window $1, blanks included, read through the clipboard.
+# The whole text of the focused field of window $1, blanks included, read through the clipboard;
+# "nothing copied" when no field has the focus, after FIELD_WAIT seconds (X_TIMEOUT by default).
 field_text() {
     printf 'nothing copied' | xclip -selection clipboard -i
     x_key "$1" ctrl+a ctrl+c
-    local deadline=$((SECONDS + X_TIMEOUT)) text
+    local deadline=$((SECONDS + ${FIELD_WAIT:-$X_TIMEOUT})) text
     until text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$text" != 'nothing copied' ]; do
         [ "$SECONDS" -lt "$deadline" ] || break
         sleep 0.1

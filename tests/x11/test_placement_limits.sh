@@ -2,7 +2,7 @@
 # Where a stored placement meets the screen's limits on a real window manager: a size beyond the
 # screen gets the free area that a panel (a dock with a strut) leaves, not the whole screen; a
 # window stored smaller than its layout allows comes up at its stored place with its layout's
-# smallest size; at scale 2 (QT_SCALE_FACTOR) a window stored at 0,0 has its whole frame on the
+# smallest size, and one centred for want of its height comes up centred with that size; at scale 2 (QT_SCALE_FACTOR) a window stored at 0,0 has its whole frame on the
 # screen; with two monitors of different sizes (RandR monitors on one X screen) a size is
 # bounded by the monitor the window is stored on.
 # Usage: test_placement_limits.sh path/to/veldanox-edit
@@ -41,8 +41,16 @@ start() {
     sleep 0.8
 }
 
+# Alt+F4; a window as large as the free area sometimes misses it under openbox, and 終了 then ends.
 quit() {
     x_key "$main" alt+F4
+    local until=$((SECONDS + 10))
+    while x_alive "$app" && [ "$SECONDS" -lt "$until" ]; do sleep 0.2; done
+    if x_alive "$app"; then
+        log "Alt+F4 left the main window open; 終了 instead"
+        main_click "$main" 121 124
+        x_key "$(x_window "$app" '終了')" y
+    fi
     x_wait_exit "$app" code
     [ "$code" = 0 ] || fail "the program ended with $code"
 }
@@ -75,6 +83,21 @@ g=($(x_frame_geometry "$restore"))
 [ "${g[0]} ${g[1]}" = "300 200" ] || soft_fail "the restore dialog stored at 300,200 opened at ${g[0]},${g[1]}"
 [ "${g[2]}" -gt 100 ] && [ "${g[3]}" -gt 80 ] || soft_fail "the restore dialog stored 10 x 10 is ${g[2]} x ${g[3]}"
 log "restore dialog stored 10 x 10 at 300,200: frame ${g[*]}"
+x_key "$restore" Escape
+x_window_gone "$app" "$RESTORE"
+
+log "smaller than its layout, its height missing: centred with the layout's smallest size"
+write_hive "UNIT8 100 100 300 250"
+printf '\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\Restore]\r\n"Top"=dword:000000c8\r\n"Left"=dword:0000012c\r\n"Width"=dword:0000000a\r\n' >>"$HIVE"
+x_key "$main" alt+f
+xdotool key --delay 150 r
+restore=$(x_window "$app" "$RESTORE")
+sleep 1
+g=($(x_frame_geometry "$restore"))
+dx=$((2 * g[0] + g[2] - 1280)) dy=$((2 * g[1] + g[3] - 1024))
+[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] && [ "${g[2]}" -gt 100 ] \
+    || soft_fail "the restore dialog stored 10 wide without a height is at ${g[*]}, not centred with its smallest size"
+log "restore dialog stored 10 wide, no height: frame ${g[*]}"
 x_key "$restore" Escape
 x_window_gone "$app" "$RESTORE"
 quit
