@@ -60,7 +60,8 @@ int main(int argc, char** argv)
     int count;
     XRRMonitorInfo* all = XRRGetMonitors(display, root, False, &count);
     for (int i = 0; i < count; ++i)
-        printf("%s %dx%d+%d+%d\n", XGetAtomName(display, all[i].name), all[i].width, all[i].height, all[i].x, all[i].y);
+        printf("%s %dx%d+%d+%d\n", XGetAtomName(display, all[i].name), all[i].width, all[i].height, all[i].x,
+            all[i].y);
     XCloseDisplay(display);
     return failed;
 }
