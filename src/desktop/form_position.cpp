@@ -97,18 +97,23 @@ QRect FormBounds::fitted(QRect wanted) const
     return wanted;
 }
 
+QSize FormBounds::client(const QSize& outer, const QMargins& f) const
+{
+    const QSize asked = inside(outer, f);
+    // A window the user may not resize keeps a fixed size; the program still sets it.
+    if (window_.minimumSize() == window_.maximumSize())
+        return asked;
+    // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
+    if (QLayout* layout = window_.layout())
+        layout->activate();
+    return asked.expandedTo(window_.minimumSizeHint()).expandedTo(window_.minimumSize());
+}
+
 void FormBounds::place(const QRect& wanted, const QMargins& f)
 {
-    QSize client = inside(wanted.size(), f);
-    if (window_.minimumSize() == window_.maximumSize()) {
-        // A window the user may not resize keeps a fixed size; the program still sets it.
+    const QSize client = this->client(wanted.size(), f);
+    if (window_.minimumSize() == window_.maximumSize())
         window_.setFixedSize(client);
-    } else {
-        // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
-        if (QLayout* layout = window_.layout())
-            layout->activate();
-        client = client.expandedTo(window_.minimumSizeHint()).expandedTo(window_.minimumSize());
-    }
     if (QtKnowsFrames()) {
         window_.resize(client);
         if (window_.pos() != wanted.topLeft())
@@ -142,9 +147,11 @@ void FormBounds::Showing()
         }))
         Position = poScreenCenter;
     if (Position == poScreenCenter) {
+        // Centred as it shows: the inside it gets, with the frame in Qt's pixels.
+        const QSize shown = client(wanted.size(), f).grownBy(f);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        wanted.moveTopLeft(QPoint(std::max(0, (screen.width() - wanted.width()) / 2),
-            std::max(0, (screen.height() - wanted.height()) / 2)));
+        wanted.moveTopLeft(QPoint(std::max(0, (screen.width() - shown.width()) / 2),
+            std::max(0, (screen.height() - shown.height()) / 2)));
         Position = poDesigned;
     }
     placed_ = true;

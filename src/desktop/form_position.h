@@ -56,6 +56,8 @@ private:
     QMargins frame() const;
     QRect around(const QRect& inner, const QMargins& frame) const;
     QSize inside(const QSize& outer, const QMargins& frame) const;
+    // The inside the window gets for an outer size: at least what its layout needs.
+    QSize client(const QSize& outer, const QMargins& frame) const;
     QRect outer() const;
     QRect fitted(QRect outer) const;
     void place(const QRect& outer, const QMargins& frame);

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <clocale>
 
 using namespace Qt::StringLiterals;
 
@@ -39,12 +40,16 @@ private:
     // The open dialog's details view: the cells of each row, by the name in the first column.
     QMap<QString, QStringList> openDialogRows;
     QTemporaryDir folder;
+    // The system's locale, Qt's and the C library's, before the translation is installed.
+    QString systemLocale;
+    QString cLocale;
 };
 
 void tst_Translation::initTestCase()
 {
     QVERIFY(initWidgetSuite());
-    QCOMPARE(QLocale::system().name(), u"en_US"_s);
+    systemLocale = QLocale::system().name();
+    cLocale = QString::fromLatin1(std::setlocale(LC_ALL, nullptr));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(InstallPlatformTranslation());
     QVERIFY(InstallPlatformTranslation()); // a second call changes nothing
@@ -156,16 +161,20 @@ void tst_Translation::openDialogColumns()
     QFETCH(int, column);
     QFETCH(QString, text);
     QVERIFY2(openDialogRows.contains(row), qPrintable(openDialogRows.keys().join(u", ")));
-    QCOMPARE(openDialogRows.value(row).value(column), text);
+    const QString cell = openDialogRows.value(row).value(column);
+    // Windows names a folder a file folder (ファイル フォルダー).
+    if (text.isEmpty())
+        QCOMPARE(cell, text);
+    else
+        QVERIFY2(cell.contains(text), qPrintable(cell));
 }
 
-// The program's own locale is Qt's alone: the C library formats as the system says.
+// The program's own locale is Qt's alone: the system's stays, for Qt and the C library.
 void tst_Translation::cLibraryKeepsTheSystemsLocale()
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", 1.5);
-    QCOMPARE(text, "1.5");
-    QCOMPARE(QLocale::system().name(), u"en_US"_s);
+    QCOMPARE(QLocale::system().name(), systemLocale);
+    QCOMPARE(QString::fromLatin1(std::setlocale(LC_ALL, nullptr)), cLocale);
+    QCOMPARE(QLocale().language(), QLocale::Japanese);
 }
 
 void tst_Translation::messageBoxButtons_data()
@@ -210,7 +219,8 @@ void tst_Translation::fieldContextMenu()
     QCOMPARE(items, expected);
 }
 
-// An English system locale, whatever the machine's: the program's own must not follow it.
+// An English system locale where the environment sets it (not on Windows), whatever the machine's:
+// the program's own must not follow it.
 int main(int argc, char* argv[])
 {
     qputenv("LC_ALL", "en_US.UTF-8");
