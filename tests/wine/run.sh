@@ -313,8 +313,10 @@ help=$(x_window "$again" 'veldanox-edit ヘルプ')
 sleep 1
 g=($(x_frame_geometry "$help"))
 area=($(xprop -root _NET_WORKAREA | sed 's/.*= *//; s/,//g'))
-[ "${g[0]}" -ge "${area[0]}" ] && [ "${g[1]}" -ge "${area[1]}" ] && [ $((g[0] + g[2])) -le $((area[0] + area[2])) ] \
-    && [ $((g[1] + g[3])) -le $((area[1] + area[3])) ] \
+# Within the slack by which Wine's frame and the window manager's differ (see the placement below).
+s=8
+[ $((g[0] + s)) -ge "${area[0]}" ] && [ $((g[1] + s)) -ge "${area[1]}" ] \
+    && [ $((g[0] + g[2] - s)) -le $((area[0] + area[2])) ] && [ $((g[1] + g[3] - s)) -le $((area[1] + area[3])) ] \
     || soft_fail "the help window's frame ${g[*]} is not within the free area ${area[*]:0:4}"
 log "help window at ${g[*]}"
 x_key "$help" alt+F4
