@@ -131,7 +131,8 @@ x_window_gone "$app" 'About\.\.\.'
 
 log "the error box's cause: named, given the focus, reached by Tab"
 command -v flock >/dev/null || fail "no flock (util-linux)"
-flock -x "$SAVE" sleep 600 &
+# The holder is the one process that keeps the lock, so the cleanup's kill leaves nothing behind.
+(exec 9<"$SAVE" && flock -x 9 && exec sleep 600) </dev/null >/dev/null 2>&1 &
 X_PIDS+=($!)
 x_until "the save to be locked" sh -c "! flock -xn '$SAVE' true"
 x_activate "$main"

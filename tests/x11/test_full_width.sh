@@ -32,7 +32,7 @@ rang_since() {
 
 # Puts $1 on the clipboard and pastes it with Ctrl+V into the focused field of the main window.
 paste_text() {
-    printf '%s' "$1" | xclip -selection clipboard -i
+    printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
     x_until "the clipboard" sh -c "[ \"\$(xclip -selection clipboard -o)\" = '$1' ]"
     x_key "$main" ctrl+v
     sleep 0.3
