@@ -1,11 +1,12 @@
 // The whole rewrite run through the real windows, from the click on Start to the outcome
 // message, over a file with no candidate at each size given with --sizes (MiB; default 1, 20
-// and 256; 20 always, for the ratio line), each run right beside the read it is held against:
-// the same file read into a block that is really fresh (mapped for it and unmapped after).
+// and 256; 20 always, for the ratio line), each run right beside what it cannot do with less:
+// the same file read into a block of the program's own kind and searched with memrchr.
 // Warm: the file in the page cache. Cold: its pages dropped from the cache before each pair.
 // Then the accepted edit at 20 MiB, from the click on 変更 to the outcome message, beside the
-// same work done directly: read the file again, write a copy beside it, flush it and the
-// folder, write the file whole, flush it.
+// same work done directly on the image in memory: the file read again in pieces and compared,
+// a copy written beside it, flushed, named and its folder flushed, the file written whole and
+// flushed, then read again and compared.
 // Every block of 128 KiB or more comes fresh from the system, as on a player's first run: the
 // benchmark starts itself again with malloc's mmap threshold set (a set threshold also stays
 // where it is, instead of rising with the blocks freed).
@@ -17,6 +18,7 @@
 #include "forms/unit9.h"
 #include "record/find_last_pair.h"
 #include "record/record_scan.h"
+#include "save/image_block.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -84,34 +86,50 @@ void dropFromCache(int mib)
     }
 }
 
-std::map<int, std::vector<std::uint8_t>> keptBlocks;
+// The program's own kind of block (mapped for it with its pages there, huge pages where the
+// system gives them), taken and given back around each use as the program does.
+struct Block {
+    explicit Block(std::size_t size)
+        : size_(size)
+        , bytes_(SystemBlocks().take(size))
+    {
+    }
+    ~Block() { SystemBlocks().give(bytes_, size_); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    std::uint8_t* data() const { return bytes_; }
+    std::size_t size() const { return size_; }
 
-// open + read of the whole file into a block mapped for it, then unmapped: its page faults
-// and its release are paid every time. Or, for comparison, into one block kept from the first
-// time on, whose pages are there already.
-bool readFile(int mib, bool fresh)
+private:
+    std::size_t size_;
+    std::uint8_t* bytes_;
+};
+
+bool fullRead(int fd, std::uint8_t* bytes, std::size_t size, off_t from = 0)
 {
-    const std::size_t size = std::size_t(mib) << 20;
-    void* block = fresh ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                        : keptBlocks.try_emplace(mib, size, 1).first->second.data();
-    if (block == MAP_FAILED)
-        return false;
-    auto* target = static_cast<std::uint8_t*>(block);
-    const int fd = ::open(QFile::encodeName(filePath(mib)).constData(), O_RDONLY | O_CLOEXEC);
-    std::size_t done = 0;
-    while (fd >= 0 && done < size) {
-        const ssize_t n = ::read(fd, target + done, size - done);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, from + off_t(done));
         if (n <= 0)
-            break;
+            return false;
         done += std::size_t(n);
     }
+    return true;
+}
+
+// What the run cannot do with less: open the file, read it whole into a block of the program's
+// kind, look through it with memrchr for a byte it never holds, give the block back.
+bool readAndSearch(int mib)
+{
+    const std::size_t size = std::size_t(mib) << 20;
+    const Block block(size);
+    if (!block.data())
+        return false;
+    const int fd = ::open(QFile::encodeName(filePath(mib)).constData(), O_RDONLY | O_CLOEXEC);
+    const bool whole = fd >= 0 && fullRead(fd, block.data(), size);
     if (fd >= 0)
         ::close(fd);
-    benchmark::DoNotOptimize(target);
-    benchmark::ClobberMemory();
-    if (fresh)
-        ::munmap(block, size);
-    return done == size;
+    benchmark::DoNotOptimize(memrchr(block.data(), 0xFF, size));
+    return whole;
 }
 
 // Timestamps of what the run's windows go through, seen by an application event filter.
@@ -212,24 +230,21 @@ std::optional<double> rewriteRun(int mib, std::map<std::string, double>& phases)
     return seconds(*watch.boxShown - start);
 }
 
-// Each run beside a fresh read of the same file, in turns; the ratio is the median of the pairs.
+// Each run beside the read and search of the same file, in turns; the ratio is the median of the
+// pairs.
 void RunAndRead(benchmark::State& state, int mib, bool cold)
 {
     std::map<std::string, double> phases;
-    std::vector<double> runs, reads, keptReads, ratios;
+    std::vector<double> runs, reads, ratios;
     for (auto _ : state) {
         const bool readFirst = runs.size() % 2 == 0;
         double read = 0;
-        double keptRead = 0;
         const auto timedRead = [&] {
-            bool whole = true;
-            for (const bool fresh : { true, false }) {
-                if (cold)
-                    dropFromCache(mib);
-                const auto start = Clock::now();
-                whole = readFile(mib, fresh) && whole;
-                (fresh ? read : keptRead) = seconds(Clock::now() - start);
-            }
+            if (cold)
+                dropFromCache(mib);
+            const auto start = Clock::now();
+            const bool whole = readAndSearch(mib);
+            read = seconds(Clock::now() - start);
             return whole;
         };
         if (readFirst && !timedRead()) {
@@ -250,20 +265,20 @@ void RunAndRead(benchmark::State& state, int mib, bool cold)
         state.SetIterationTime(*run);
         runs.push_back(*run);
         reads.push_back(read);
-        keptReads.push_back(keptRead);
         ratios.push_back(*run / read);
     }
     for (const auto& [name, total] : phases)
         state.counters[name] = total / double(state.iterations());
     state.counters["run_ms"] = median(runs) * 1e3;
     state.counters["read_ms"] = median(reads) * 1e3;
-    state.counters["read_kept_ms"] = median(keptReads) * 1e3;
     state.counters["run_per_read"] = median(ratios);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * (std::int64_t(mib) << 20));
 }
 
 const QString rewritten = QStringLiteral("書き換え処理は正常に終了しました。");
 constexpr int acceptMiB = 20;
+// Pairs of the accepted edit and its floor per repetition.
+constexpr int acceptPairs = 15;
 
 QString acceptPath()
 {
@@ -281,38 +296,54 @@ bool fullWrite(int fd, const std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-// The accepted edit's work done directly: the file read again into a fresh block, a copy
-// written beside it and flushed with its folder, the file written whole and flushed.
-bool acceptFloor(const QString& path)
+// The pieces in which the program reads the file again to compare it.
+constexpr std::size_t pieceSize = std::size_t(1) << 20;
+// Whole reads of the file compared with the image, before the backup and after the write.
+constexpr int comparisonsBefore = 1;
+constexpr int comparisonsAfter = 1;
+
+// The file read from its start in pieces into `piece` and compared with `image`.
+bool fileHolds(int fd, const Block& image, const Block& piece)
+{
+    for (std::size_t at = 0; at < image.size(); at += piece.size()) {
+        const std::size_t count = std::min(piece.size(), image.size() - at);
+        if (!fullRead(fd, piece.data(), count, off_t(at))
+            || std::memcmp(piece.data(), image.data() + at, count))
+            return false;
+    }
+    return true;
+}
+
+// The accepted edit's work done directly, on the image read before (as the program holds it):
+// the file compared with it, a copy written beside it, flushed, named and its folder flushed,
+// the file written whole and flushed, then compared again.
+bool acceptFloor(const QString& path, const Block& image)
 {
     const QByteArray name = QFile::encodeName(path);
+    const QByteArray temporary = name + ".floor.tmp";
     const QByteArray copyName = name + ".floor";
     const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    void* block
-        = ::mmap(nullptr, std::size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    bool ok = block != MAP_FAILED;
-    auto* bytes = static_cast<std::uint8_t*>(block);
-    for (std::size_t done = 0; ok && done < std::size_t(size);) {
-        const ssize_t n = ::pread(fd, bytes + done, std::size_t(size) - done, off_t(done));
-        ok = n > 0;
-        done += ok ? std::size_t(n) : 0;
-    }
-    const int copy = ok ? ::open(copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
-    ok = copy >= 0 && fullWrite(copy, bytes, std::size_t(size)) && ::fsync(copy) == 0;
+    const Block piece(std::min(pieceSize, std::max<std::size_t>(image.size(), 1)));
+    bool ok = piece.data() != nullptr;
+    for (int k = 0; k < comparisonsBefore; ++k)
+        ok = ok && fileHolds(fd, image, piece);
+    const int copy = ok ? ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
+    ok = copy >= 0 && fullWrite(copy, image.data(), image.size()) && ::fsync(copy) == 0;
     if (copy >= 0)
         ::close(copy);
+    ok = ok && ::rename(temporary.constData(), copyName.constData()) == 0;
     const int dir
         = ::open(QFile::encodeName(workDir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ok = ok && dir >= 0 && ::fsync(dir) == 0;
     if (dir >= 0)
         ::close(dir);
-    ok = ok && fullWrite(fd, bytes, std::size_t(size)) && ::fsync(fd) == 0;
+    ok = ok && fullWrite(fd, image.data(), image.size()) && ::fsync(fd) == 0;
+    for (int k = 0; k < comparisonsAfter; ++k)
+        ok = ok && fileHolds(fd, image, piece);
     ::close(fd);
-    if (block != MAP_FAILED)
-        ::munmap(block, std::size_t(size));
+    ::unlink(temporary.constData());
     ::unlink(copyName.constData());
     return ok;
 }
@@ -358,12 +389,24 @@ std::optional<double> acceptedRun()
 void AcceptAndFloor(benchmark::State& state)
 {
     std::vector<double> accepts, floors, ratios;
+    // The image the program holds when 変更 is clicked, read once.
+    const Block image(std::size_t(acceptMiB) << 20);
+    {
+        const int fd = ::open(QFile::encodeName(acceptPath()).constData(), O_RDONLY | O_CLOEXEC);
+        const bool read = fd >= 0 && image.data() && fullRead(fd, image.data(), image.size());
+        if (fd >= 0)
+            ::close(fd);
+        if (!read) {
+            state.SkipWithError("cannot read the file");
+            return;
+        }
+    }
     for (auto _ : state) {
         const bool floorFirst = accepts.size() % 2 == 0;
         double floor = 0;
         const auto timedFloor = [&] {
             const auto start = Clock::now();
-            const bool ok = acceptFloor(acceptPath());
+            const bool ok = acceptFloor(acceptPath(), image);
             floor = seconds(Clock::now() - start);
             return ok;
         };
@@ -518,7 +561,9 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // Flushes to the disk vary: enough pairs that the median holds still.
     benchmark::RegisterBenchmark(("accept_and_floor/" + MiB(acceptMiB)).c_str(), AcceptAndFloor)
+        ->Iterations(acceptPairs)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("idle_poll", BM_IdlePoll)->Unit(benchmark::kMicrosecond);
@@ -532,8 +577,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     form = nullptr;
 
-    std::printf("run: click on Start to the outcome message; read: the file into a fresh block; medians of "
-                "the repetitions:\n");
+    std::printf("run: click on Start to the outcome message; read: the file into the program's kind of block "
+                "and memrchr over it; medians of the repetitions:\n");
     double ratio20 = 0;
     std::sort(sizes.begin(), sizes.end());
     for (const int mib : sizes) {
@@ -543,15 +588,16 @@ int main(int argc, char** argv)
             const double ratio = reporter.Median(name, "run_per_read");
             if (ratio <= 0)
                 continue;
-            std::printf("  %s run %8.2f ms, read %8.2f ms (kept block %.2f ms), run/read %.2f",
+            std::printf("  %s run %8.2f ms, read %8.2f ms, run/read %.2f",
                 cold ? "| cold:" : "warm:", reporter.Median(name, "run_ms"), reporter.Median(name, "read_ms"),
-                reporter.Median(name, "read_kept_ms"), ratio);
+                ratio);
             if (mib == 20 && !cold)
                 ratio20 = ratio;
         }
         std::printf("\n");
     }
-    const std::string accept = "accept_and_floor/" + MiB(acceptMiB) + "/manual_time";
+    const std::string accept = "accept_and_floor/" + MiB(acceptMiB)
+        + "/iterations:" + std::to_string(acceptPairs) + "/manual_time";
     const double acceptRatio = reporter.Median(accept, "accept_per_floor");
     if (acceptRatio > 0)
         std::printf(
@@ -559,8 +605,8 @@ int main(int argc, char** argv)
             "%8.2f ms\n",
             acceptMiB, reporter.Median(accept, "accept_ms"), reporter.Median(accept, "floor_ms"));
     if (ratio20 > 0)
-        std::printf("run/read: %.2f\n", ratio20);
+        std::printf("run/read: %.2f (goal 1.2 or less)\n", ratio20);
     if (acceptRatio > 0)
-        std::printf("accept/floor: %.2f\n", acceptRatio);
+        std::printf("accept/floor: %.2f (goal 1.1 or less)\n", acceptRatio);
     return 0;
 }

@@ -1,10 +1,13 @@
 // What a player's run is held against: a minimal Qt program that shows the same two windows
 // and does the same work, nothing else. The click on 検索開始 shows the progress window and waits
 // until it is on the screen and active, paints it, reads the file into a new block, looks
-// through it with memrchr, hides and destroys the window and shows the outcome message.
+// through it with memrchr, hides and destroys the window and shows the outcome message. Its block
+// is taken the program's way, fresh from the system with its pages there, and given back after.
 // Usage: player_reference FILE [runs, default 5]; on an X server (scripts/bench-x).
 #include "desktop/fonts.h"
+#include "desktop/standard_icons.h"
 #include "player_watch.h"
+#include "save/image_block.h"
 #include "ui_unit6.h"
 #include "ui_unit8.h"
 
@@ -16,7 +19,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -43,12 +45,14 @@ void showProgress(QWidget& owner, const QString& fileName)
 
     QFile file(fileName);
     if (file.open(QIODevice::ReadWrite)) {
-        const qint64 size = file.size();
-        std::unique_ptr<char[]> block(new char[std::size_t(size)]);
-        if (file.read(block.get(), size) == size) {
-            volatile const void* found = memrchr(block.get(), 0xFF, std::size_t(size));
+        const std::size_t size = std::size_t(file.size());
+        std::uint8_t* block = SystemBlocks().take(size);
+        if (block && file.read(reinterpret_cast<char*>(block), qint64(size)) == qint64(size)) {
+            // Stored where the compiler must keep it, so the search is really made.
+            const void* volatile found = memrchr(block, 0xFF, size);
             (void)found;
         }
+        SystemBlocks().give(block, size);
         form.ProgressBar1->setValue(100);
         form.Panel1->setText(QStringLiteral("100 %"));
         progress.repaint();
@@ -59,8 +63,12 @@ void showProgress(QWidget& owner, const QString& fileName)
 void run(QWidget& owner, const QString& fileName)
 {
     showProgress(owner, fileName);
+    // With the icons kept from one box to the next, as the program keeps them.
     QMessageBox box(
-        QMessageBox::Information, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::Ok, &owner);
+        QMessageBox::NoIcon, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::NoButton, &owner);
+    KeepStandardIcons(box);
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
 

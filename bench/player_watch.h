@@ -20,8 +20,8 @@ class PlayerWatch : public QObject {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Median milliseconds of `runs` clicks, after one not counted (libraries, fonts, the cache);
-    // printed as "player ms: M" with every run. Negative when a run did not end at the message.
+    // Median milliseconds of `runs` clicks, the first one too, the click a player makes; printed
+    // as "player ms: M" with every run. Negative when a run did not end at the message.
     static double TimeRuns(QWidget& window, QAbstractButton& start, int runs, const QString& outcome)
     {
         window.show();
@@ -29,14 +29,13 @@ public:
             return window.windowHandle() && window.windowHandle()->isExposed() && window.isActiveWindow();
         });
         std::vector<double> times;
-        for (int k = 0; k <= runs; ++k) {
+        for (int k = 0; k < runs; ++k) {
             PlayerWatch watch(outcome);
             const auto begin = Clock::now();
             start.click();
             if (!watch.exposed_ || !watch.answered_)
                 return -1;
-            if (k > 0)
-                times.push_back(std::chrono::duration<double, std::milli>(*watch.exposed_ - begin).count());
+            times.push_back(std::chrono::duration<double, std::milli>(*watch.exposed_ - begin).count());
             // The window system settles between runs, as between a player's clicks.
             QTimer pause;
             pause.setSingleShot(true);

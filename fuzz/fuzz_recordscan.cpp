@@ -1,6 +1,9 @@
 // Random images, keys and dialog answers: the scan and the record stay inside the image and
-// change nothing but the records whose edit was stored; the budgeted hooks see the same scan.
+// change nothing but the records whose edit was stored; the budgeted hooks see the same scan;
+// narrowed by an earlier save, the scan reads nothing beyond that save's end and hands over only
+// what it holds.
 #include "record/find_last_pair.h"
+#include "record/narrowing.h"
 #include "record/record_scan.h"
 #include "record/save_image.h"
 #include "record/stat_record.h"
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +55,8 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::uint8_t maxHpKey,
-    const Script& script, bool budgeted, std::uint32_t budgetSeed, PairSearch search)
+    const Script& script, bool budgeted, std::uint32_t budgetSeed, PairSearch search,
+    const Narrowing* narrowing)
 {
     const std::int32_t size = std::int32_t(original.size());
     // Exactly size bytes on the heap, so the sanitizer sees the first byte beyond.
@@ -74,6 +79,10 @@ Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::
         REQUIRE(!candidateWaits && i >= 1 && i <= size - StatRecord::Size && i < lastExamined);
         candidateWaits = true;
         REQUIRE(image[i] == maxHpKey && image[i + 2] == hpKey);
+        REQUIRE(!narrowing
+            || (std::size_t(i) + StatRecord::Size <= narrowing->earlier.size()
+                && narrowing->earlier[std::size_t(i)] == narrowing->maxHpKey
+                && narrowing->earlier[std::size_t(i) + 2] == narrowing->hpKey));
         lastExamined = i;
         const std::size_t n = out.candidates.size();
         out.candidates.push_back(i);
@@ -115,7 +124,7 @@ Outcome run(const std::vector<std::uint8_t>& original, std::uint8_t hpKey, std::
     hooks.progressOnChange = budgeted;
 
     try {
-        out.end = RecordScan(image, hpKey, maxHpKey, flags, hooks, search);
+        out.end = RecordScan(image, hpKey, maxHpKey, flags, hooks, search, narrowing);
         REQUIRE(out.end != ScanEnd::Aborted || flags.aborted);
         REQUIRE(out.end != ScanEnd::Rewritten || (flags.rewritten && !flags.aborted));
         if (out.end == ScanEnd::Exhausted && size >= 4)
@@ -203,13 +212,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
 
     checkFindLastPair(image, maxHpKey, hpKey);
 
-    const Outcome exact = run(image, hpKey, maxHpKey, script, false, budgetSeed, PairSearch::Plain);
+    // An earlier save from the same input, for one run in two: the image up to 32 bytes shorter
+    // or 31 longer, some bytes changed, the HP key the same or one bit off. Exactly its size on the
+    // heap, so the sanitizer sees a read beyond its end.
+    std::unique_ptr<std::uint8_t[]> earlierBlock;
+    std::optional<Narrowing> narrowing;
+    if (budgetSeed & 0x10000000u) {
+        const std::size_t size = std::size_t(
+            std::max<std::int64_t>(0, std::int64_t(image.size()) + ((budgetSeed >> 16) & 0x3F) - 32));
+        earlierBlock.reset(new std::uint8_t[size ? size : 1]);
+        for (std::size_t k = 0; k < size; ++k)
+            earlierBlock[k] = k < image.size() ? std::uint8_t(image[k] ^ ((k * 2654435761u) >> 30 == 0))
+                                               : std::uint8_t(k);
+        narrowing = Narrowing { { earlierBlock.get(), size }, std::uint8_t(hpKey ^ ((budgetSeed >> 24) & 1)),
+            maxHpKey };
+    }
+    const Narrowing* narrowed = narrowing ? &*narrowing : nullptr;
+
+    const Outcome exact = run(image, hpKey, maxHpKey, script, false, budgetSeed, PairSearch::Plain, narrowed);
     // The budgeted scan goes through the block search: every way of it sees the same scan.
-    const Outcome fast = run(image, hpKey, maxHpKey, script, true, budgetSeed, PairSearch::Plain);
+    const Outcome fast = run(image, hpKey, maxHpKey, script, true, budgetSeed, PairSearch::Plain, narrowed);
     for (const PairSearch search : AllPairSearches) {
         if (search == PairSearch::Plain || !PairSearchRuns(search))
             continue;
-        const Outcome other = run(image, hpKey, maxHpKey, script, true, budgetSeed, search);
+        const Outcome other = run(image, hpKey, maxHpKey, script, true, budgetSeed, search, narrowed);
         REQUIRE(other.end == fast.end && other.failed == fast.failed && other.candidates == fast.candidates
             && other.percentages == fast.percentages && other.image == fast.image);
     }

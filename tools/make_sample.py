@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes samples/data1.dat, a made-up save file to try veldanox-edit on without the game.
+"""Writes samples/data1.dat, a made-up save file to try veldanox-edit on without the game, and
+samples/data2.dat with samples/data2-before.dat, a save and an earlier copy of it to try the
+narrowing by an earlier save on.
 
-The bytes are deterministic (fixed seed, our own generator), so the file in the repository is
-exactly what this script writes. Usage: make_sample.py [OUTPUT] [--check]
+The bytes are deterministic (fixed seeds, our own generator), so the files in the repository are
+exactly what this script writes. Usage: make_sample.py [FOLDER | FOLDER/data1.dat] [--check]
 """
 
 import struct
@@ -124,26 +126,89 @@ def scrub(image, offsets):
             image[i] ^= 0x01
 
 
+# The narrowing walkthrough: ten fresh units at 300/300 in data2.dat; in the earlier copy,
+# data2-before.dat, one of them (リコ) had 50 HP less.
+SQUAD = ["カイ", "ユナ", "ロウ", "セナ", "ジン", "ハル", "リコ", "トウマ", "ミオ", "レン"]
+SQUAD_HP = 300
+CHANGED, CHANGED_HP = "リコ", 250
+SQUAD_SIZE = 64 * 1024
+
+
+def narrowed(now, before, hp, max_hp, before_hp, before_max_hp):
+    """The candidates whose offset holds, in the earlier save, a whole record with the earlier HP."""
+    keys = before_hp & 0xFF, before_max_hp & 0xFF
+    return [i for i in candidates(now, hp, max_hp)
+            if i + 13 <= len(before) and before[i + 2] == keys[0] and before[i] == keys[1]]
+
+
+def build_squad():
+    rng = Rng(0x4E41_5252_4F57_4544)  # fixed seed
+    now = bytearray(SQUAD_SIZE)
+    header = b"VNOXSAVE" + struct.pack("<HHIII", 3, 2, 52 * 3600 + 40 * 60 + 11, SQUAD_SIZE, 0)
+    now[0:len(header)] = header
+    now[0x400:0x6400] = rng.bytes(0x6000, 48)
+    now[0x8000:0xE000] = rng.bytes(0x6000)
+    offsets = {}
+    base = 0x7000
+    for n, name in enumerate(SQUAD):
+        stats = (10 + rng.below(30), 20 + rng.below(60), 15 + rng.below(50), 5 + rng.below(30), 3 + rng.below(5))
+        entry = unit_entry(rng, name, SQUAD_HP, SQUAD_HP, *stats, unit_id=0x200 + n)
+        now[base + 48 * n:base + 48 * (n + 1)] = entry
+        offsets[name] = base + 48 * n + 28
+    # Filler that happens to look like a 300/300 record is changed so it doesn't.
+    for i in candidates(now, SQUAD_HP, SQUAD_HP):
+        if i not in offsets.values():
+            now[i] ^= 0x01
+    now[SQUAD_SIZE - 4:] = b"END\0"
+    # The copy taken before: less play time, and リコ's HP 50 lower.
+    before = bytearray(now)
+    struct.pack_into("<I", before, 12, 51 * 3600 + 2 * 60 + 37)
+    struct.pack_into("<H", before, offsets[CHANGED] + 2, CHANGED_HP)
+    for image in (now, before):
+        struct.pack_into("<I", image, SQUAD_SIZE - 8, sum(image[:SQUAD_SIZE - 8]) & 0xFFFFFFFF)
+    return now, before, offsets
+
+
 def main(argv):
-    out = Path(argv[1]) if len(argv) > 1 and not argv[1].startswith("--") else \
-        Path(__file__).resolve().parent.parent / "samples" / "data1.dat"
+    args = [a for a in argv[1:] if not a.startswith("--")]
+    folder = Path(args[0]) if args else Path(__file__).resolve().parent.parent / "samples"
+    if folder.suffix == ".dat":
+        folder = folder.parent
     image, offsets = build()
     scrub(image, offsets)
     found = candidates(image, WALK_HP, WALK_MAX_HP)
     expected = [offsets["旗艦ヴァルガ"], offsets["アルト"]]
     if found != expected:
         sys.exit("make_sample: candidates %s, expected %s" % (found, expected))
+    now, before, squad = build_squad()
+    all_ten = candidates(now, SQUAD_HP, SQUAD_HP)
+    if all_ten != sorted(squad.values(), reverse=True):
+        sys.exit("make_sample: data2.dat candidates %s, expected the ten units" % all_ten)
+    one = narrowed(now, before, SQUAD_HP, SQUAD_HP, CHANGED_HP, SQUAD_HP)
+    if one != [squad[CHANGED]]:
+        sys.exit("make_sample: narrowed candidates %s, expected %s" % (one, [squad[CHANGED]]))
+    files = {"data1.dat": image, "data2.dat": now, "data2-before.dat": before}
     if "--check" in argv:
-        if out.read_bytes() != bytes(image):
-            sys.exit("make_sample: %s differs from what this script writes" % out)
+        for name, data in files.items():
+            if (folder / name).read_bytes() != bytes(data):
+                sys.exit("make_sample: %s differs from what this script writes" % (folder / name))
         return
-    out.parent.mkdir(parents=True, exist_ok=True)
-    out.write_bytes(image)
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in files.items():
+        (folder / name).write_bytes(data)
     for name, off in sorted(offsets.items(), key=lambda kv: kv[1]):
         rec = image[off:off + 13]
         max_hp, hp = struct.unpack_from("<HH", rec)
         print("%-8s offset %7d (0x%05X): HP %3d/%3d  %s" % (name, off, off, hp, max_hp, rec.hex(" ")))
     print("candidates for HP %d/%d, in the order shown: %s" % (WALK_HP, WALK_MAX_HP, found))
+    print("data2.dat:")
+    for name, off in sorted(squad.items(), key=lambda kv: kv[1]):
+        rec = now[off:off + 13]
+        was = struct.unpack_from("<H", before, off + 2)[0]
+        print("%-8s offset %6d (0x%04X): HP %3d/%3d (before %3d)  %s"
+              % (name, off, off, SQUAD_HP, SQUAD_HP, was, rec.hex(" ")))
+    print("candidates for HP %d/%d: %d; narrowed by data2-before.dat with HP %d/%d: %s"
+          % (SQUAD_HP, SQUAD_HP, len(all_ten), CHANGED_HP, SQUAD_HP, one))
 
 
 if __name__ == "__main__":

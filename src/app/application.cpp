@@ -2,6 +2,7 @@
 
 #include "desktop/form_position.h"
 #include "desktop/help_viewer.h"
+#include "desktop/standard_icons.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,8 +123,10 @@ int TApplication::MessageBox(
     default: break;
     }
     const bool yesNo = (flags & 0x0F) == MB_YESNO;
-    QMessageBox box(
-        icon, caption, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, messageOwner());
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, messageOwner());
+    KeepStandardIcons(box);
+    box.setIcon(icon);
+    box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     // As on Windows, the first button is the default one.
     box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
     if (!details.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
@@ -43,6 +44,21 @@ QScreen* screenFor(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t 
         }
     }
     return best;
+}
+
+// The frames the window manager gave each kind of window this run (its flags, and whether its
+// size is fixed): a later window of a kind is placed with that frame at once instead of asking
+// again, and placed anew should the manager frame it otherwise.
+QHash<quint64, QMargins>& framesByKind()
+{
+    static QHash<quint64, QMargins> frames;
+    return frames;
+}
+
+quint64 kindOf(const QWidget& window)
+{
+    return (quint64(window.windowFlags().toInt()) << 1)
+        | quint64(window.minimumSize() == window.maximumSize());
 }
 
 } // namespace
@@ -129,10 +145,16 @@ void FormBounds::Showing()
 {
     if (placed_ && Position == poDesigned)
         return;
-    const std::optional<QMargins> expected = ExpectedFrame(window_, frameAnswer);
-    const QMargins f = expected.value_or(lastFrame_);
-    if (expected)
+    // Only where the frame must be asked of the manager (X11).
+    const auto known
+        = QtKnowsFrames() ? framesByKind().constEnd() : framesByKind().constFind(kindOf(window_));
+    const std::optional<QMargins> expected
+        = known == framesByKind().constEnd() ? ExpectedFrame(window_, frameAnswer) : std::nullopt;
+    const QMargins f = known != framesByKind().constEnd() ? *known : expected.value_or(lastFrame_);
+    if (expected) {
         lastFrame_ = *expected;
+        framesByKind().insert(kindOf(window_), *expected);
+    }
     QRect wanted = around(window_.geometry(), f);
     if (!placed_)
         wanted = QRect(left_.value_or(wanted.left()), top_.value_or(wanted.top()),
@@ -182,6 +204,7 @@ void FormBounds::Framing(const QEvent& event)
     const QMargins guessed = guessed_;
     provisional_.reset();
     lastFrame_ = *reported;
+    framesByKind().insert(kindOf(window_), *reported);
     if (*reported != guessed)
         place(wanted, *reported);
 }

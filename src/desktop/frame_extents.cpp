@@ -106,14 +106,33 @@ QMargins ScreenFrame(const QWidget& window, const QMargins& logical)
 {
 #if QT_CONFIG(xcb)
     if (xcb_connection_t* connection = X11Connection()) {
+        // What the manager drew for a frame of this size in Qt's pixels, at this scale: a window
+        // placed before the manager has framed it (with the frame another window of its kind got)
+        // counts its frame as that one did.
+        struct Drawn {
+            QMargins logical;
+            qreal ratio;
+            QMargins screen;
+        };
+        static std::vector<Drawn> drawn;
+        const qreal ratio = ratioOf(window);
         if (window.internalWinId())
             if (const auto reported = x11ScreenFrame(connection, window))
                 // The manager's frame of this window, as long as it is the one meant.
-                if (*x11Frame(connection, window) == logical)
+                if (*x11Frame(connection, window) == logical) {
+                    const auto known = std::find_if(drawn.begin(), drawn.end(),
+                        [&](const Drawn& d) { return d.logical == logical && d.ratio == ratio; });
+                    if (known == drawn.end())
+                        drawn.push_back({ logical, ratio, *reported });
+                    else
+                        known->screen = *reported;
                     return *reported;
-        // A frame guessed from another window: as large on the screen as it is in Qt's pixels
-        // there, within a pixel.
-        const qreal ratio = ratioOf(window);
+                }
+        for (const Drawn& d : drawn)
+            if (d.logical == logical && d.ratio == ratio)
+                return d.screen;
+        // A frame no window has shown yet: as large on the screen as in Qt's pixels there, within
+        // a pixel.
         const auto screen = [ratio](int edge) { return int(std::lround(edge * ratio)); };
         return QMargins(
             screen(logical.left()), screen(logical.top()), screen(logical.right()), screen(logical.bottom()));
@@ -151,14 +170,18 @@ std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds
         XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
         reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-    // The answer is a property on our window; a busy manager may take a while to set it.
+    // The answer is a property on our window; a busy manager may take a while to set it. Looked
+    // at again soon first (a manager at rest answers within a fraction of a millisecond), then
+    // less and less often.
     const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::chrono::microseconds pause { 50 };
     for (;;) {
         if (const auto answered = x11Frame(connection, window))
             return answered;
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
 #else
     Q_UNUSED(bound);

@@ -38,11 +38,13 @@ void PlacementStore::Store(const FormBounds& form, const QString& key)
     registry.RootKey = HKEY_LOCAL_MACHINE;
     registry.OpenKey(key, true);
     // A position the window system does not tell is never stored: the one stored before stays.
-    if (WindowSystem::PositionsKnown()) {
-        registry.WriteInteger(QStringLiteral("Top"), bounds.top());
-        registry.WriteInteger(QStringLiteral("Left"), bounds.left());
-    }
-    registry.WriteInteger(QStringLiteral("Width"), bounds.width());
-    registry.WriteInteger(QStringLiteral("Height"), bounds.height());
+    // All in one write: the hive is replaced durably once, not once a value.
+    if (WindowSystem::PositionsKnown())
+        registry.WriteIntegers(
+            { { QStringLiteral("Top"), bounds.top() }, { QStringLiteral("Left"), bounds.left() },
+                { QStringLiteral("Width"), bounds.width() }, { QStringLiteral("Height"), bounds.height() } });
+    else
+        registry.WriteIntegers(
+            { { QStringLiteral("Width"), bounds.width() }, { QStringLiteral("Height"), bounds.height() } });
     registry.CloseKey();
 }

@@ -2,22 +2,19 @@
 
 #include "app/application.h"
 #include "record/save_image.h"
+#include "save/backup_file.h"
+#include "save/directory_sync.h"
 #include "save/file_stream.h"
 #include "save/save_guard.h"
+#include "save/system_error.h"
 
-#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <cstdio>
 
 namespace {
-
-QByteArray digestOf(std::span<const std::uint8_t> bytes)
-{
-    return QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-        QCryptographicHash::Sha256);
-}
 
 QString bytesText(std::int64_t count)
 {
@@ -32,18 +29,49 @@ ESaveGuardError changedSinceOpen(const QString& fileName)
             .toStdString());
 }
 
-} // namespace
-
-SaveAtOpen LookAtSave(const QString& fileName)
+std::span<const std::uint8_t> spanOf(const QByteArray& bytes)
 {
-    SaveAtOpen state;
-    state.identity = IdentityOfPath(fileName);
-    state.digest = DigestOfFile(fileName);
-    // A write between the two looks shows as a change at the restore, never as sameness.
-    if (state.identity != IdentityOfPath(fileName))
-        state.digest.clear();
-    return state;
+    return { reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) };
 }
+
+// No save at the name when the list was made: the backup's bytes become the save, whole and on the
+// disk before they take its name, with the backup's permission bits, never over a file that has
+// taken the name since. The temporary is named as a backup's, so that a later run clears it.
+void createSave(const QString& fileName, const QByteArray& bytes, const SaveBackup& chosen)
+{
+    const QFileInfo save(fileName);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    TBackupFile file;
+    for (int attempt = 1;; ++attempt) {
+        const QString temporary = save.absoluteDir().filePath(u'.' + save.fileName() + u'.' + stamp
+            + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".tmp"));
+        if (file.Create(temporary, chosen.path))
+            break;
+        if (attempt == 1000)
+            throw EWriteError(QStringLiteral("%1: 一時ファイルの名前が空いていません")
+                                  .arg(QDir::toNativeSeparators(temporary))
+                                  .toStdString());
+    }
+    file.Write(spanOf(bytes));
+    file.FlushToDisk();
+    if (!file.Publish(fileName))
+        throw ESaveGuardError(
+            QStringLiteral("%1: バックアップの一覧を開いた後に作られました。一覧を開き直してください")
+                .arg(QDir::toNativeSeparators(fileName))
+                .toStdString());
+    if (!SyncDirectory(save.absolutePath()))
+        throw EWriteError(QStringLiteral("%1 のフォルダをディスクに書き込めません（%2）")
+                              .arg(QDir::toNativeSeparators(fileName), SystemErrorText(LastSystemError()))
+                              .toStdString());
+    // Read back, as after a run.
+    if (ReadWholeFile(fileName) != bytes)
+        throw EWriteError(
+            QStringLiteral("%1: 書き込んだ内容と読み戻した内容が違います。他のプログラムが書き換えています")
+                .arg(QDir::toNativeSeparators(fileName))
+                .toStdString());
+}
+
+} // namespace
 
 std::optional<QString> RestoreBackup(
     const QString& fileName, const SaveAtOpen& atOpen, const SaveBackup& chosen)
@@ -61,6 +89,11 @@ std::optional<QString> RestoreBackup(
                 != IDYES)
             return std::nullopt;
 
+        if (!atOpen.identity) {
+            createSave(fileName, bytes, chosen);
+            return restoredMessage;
+        }
+
         TFileStream stream(fileName);
         if (!atOpen.identity || stream.Identity() != *atOpen.identity)
             throw changedSinceOpen(fileName);
@@ -69,7 +102,7 @@ std::optional<QString> RestoreBackup(
             throw EReadError("シークできません");
         now.FillFrom([&](std::uint8_t* block, std::int32_t count) { return stream.Read(block, count); });
         // Unread when the list was made (then its own read fails here, or the file was in use).
-        if (!atOpen.digest.isEmpty() && digestOf(now.Bytes()) != atOpen.digest)
+        if (!atOpen.SameBytes(now.Bytes()))
             throw changedSinceOpen(fileName);
 
         // Nothing of the save as it is now may be lost: it goes beside it first, whole and on the disk.

@@ -7,10 +7,12 @@
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
+#include "record/narrowing.h"
 #include "record/poll_pacer.h"
 #include "record/record_scan.h"
 #include "record/save_image.h"
 #include "record/stat_record.h"
+#include "save/earlier_save.h"
 #include "save/file_exists.h"
 #include "save/file_stream.h"
 #include "save/image_block.h"
@@ -57,7 +59,7 @@ void ShowCandidate(TForm8& form, SaveImage& image, std::int32_t offset, RunFlags
 }
 
 void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, RunFlags& flags,
-    SaveGuard& guard)
+    SaveGuard& guard, const Narrowing* narrowing)
 {
     InputHold hold(frmProgress1->btnCancel1);
     PollPacer pacer;
@@ -84,7 +86,7 @@ void ScanImage(TForm8& form, SaveImage& image, std::uint8_t hpKey, std::uint8_t 
     };
     hooks.progress = [&](int percent) { painter.Show(percent); };
     hooks.progressOnChange = true;
-    if (RecordScan(image, hpKey, maxHpKey, flags, hooks) == ScanEnd::Rewritten)
+    if (RecordScan(image, hpKey, maxHpKey, flags, hooks, narrowing) == ScanEnd::Rewritten)
         painter.Show(100);
     // The window's last state is on the screen before it goes.
     painter.Flush();
@@ -141,6 +143,23 @@ void RewriteRun(TForm8& form)
         return;
     }
 
+    // The earlier save is read whole before the save is opened, and closed again; one that
+    // cannot serve is named, and the run does not start.
+    QByteArray earlier;
+    std::optional<Narrowing> narrowing;
+    if (form.Earlier) {
+        try {
+            earlier = ReadEarlierSave(form.Earlier->fileName, fileName);
+        } catch (const EEarlierSaveError& e) {
+            Application->MessageBox(
+                QString::fromUtf8(e.what()), QStringLiteral("ファイルＩ／Ｏエラー"), MB_ICONERROR);
+            return;
+        }
+        narrowing = Narrowing { { reinterpret_cast<const std::uint8_t*>(earlier.constData()),
+                                    std::size_t(earlier.size()) },
+            ScanKey(form.Earlier->hp), ScanKey(form.Earlier->maxHp) };
+    }
+
     RunFlags flags;
     auto progress = std::make_unique<TfrmProgress1>(&form);
     frmProgress1 = progress.get();
@@ -167,7 +186,7 @@ void RewriteRun(TForm8& form)
                                  .toStdString());
         }
         guard.emplace(fileName, *stream);
-        ScanImage(form, *image, hpKey, maxHpKey, flags, *guard);
+        ScanImage(form, *image, hpKey, maxHpKey, flags, *guard, narrowing ? &*narrowing : nullptr);
     } catch (...) {
         flags.error = true;
         KeepFailure(failure, fileName);

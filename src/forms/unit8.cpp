@@ -10,6 +10,7 @@
 #include "forms/rewrite_run.h"
 #include "forms/run_outcome.h"
 #include "save/file_exists.h"
+#include "save/save_backups.h"
 #include "widgets/group_box.h"
 
 #include <QApplication>
@@ -39,6 +40,10 @@ TForm8::TForm8(QWidget* parent)
     StatusPanel0->setMinimumWidth(0);
     StatusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel0, 1);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusBar1->addPermanentWidget(StatusPanel1);
+    ShowEarlier();
     resize(239, MainMenu1->sizeHint().height() + 168);
     MaskEdit1->SetText(QStringLiteral("0"));
     MaskEdit2->SetText(QStringLiteral("0"));
@@ -61,6 +66,10 @@ TForm8::TForm8(QWidget* parent)
     connect(RestoreR1, &QAction::triggered, this, guard([this] {
         leaveMenu();
         RestoreR1Click();
+    }));
+    connect(NarrowN1, &QAction::triggered, this, guard([this] {
+        leaveMenu();
+        NarrowN1Click();
     }));
     connect(Help01, &QAction::triggered, this, guard([this] {
         leaveMenu();
@@ -102,7 +111,8 @@ void TForm8::RestoreR1Click()
         Application->MessageBox(QStringLiteral("ファイルを選択してください。"), caption, MB_ICONERROR);
         return;
     }
-    if (!FileExists(fileName)) {
+    // A save that is gone can still be made again from its backups.
+    if (!FileExists(fileName) && ListBackups(fileName).empty()) {
         Application->MessageBox(QStringLiteral("指定されたファイルが存在しません。"), caption, MB_ICONERROR);
         return;
     }
@@ -116,6 +126,29 @@ void TForm8::RestoreR1Click()
     }
     if (outcome)
         Application->MessageBox(*outcome, outcomeCaption, MB_ICONINFORMATION);
+}
+
+void TForm8::NarrowN1Click()
+{
+    // The item's own check mark follows the choice, not the click.
+    ShowEarlier();
+    TfrmEarlier dialog(this, Earlier, OpenDialog1.FileName, MaskEdit1->Text(), MaskEdit2->Text());
+    if (dialog.exec() == 1)
+        Earlier = dialog.Choice();
+    ShowEarlier();
+}
+
+void TForm8::ShowEarlier()
+{
+    NarrowN1->setChecked(Earlier.has_value());
+    StatusPanel1->setVisible(Earlier.has_value());
+    if (!Earlier)
+        return;
+    StatusPanel1->setText(QStringLiteral("絞込 %1／%2").arg(Earlier->hp).arg(Earlier->maxHp));
+    StatusPanel1->setToolTip(QStringLiteral("前のセーブデータ：%1（ＨＰ %2／%3）")
+                                 .arg(Earlier->fileName)
+                                 .arg(Earlier->hp)
+                                 .arg(Earlier->maxHp));
 }
 
 void TForm8::FormDragDrop(const QString& path)

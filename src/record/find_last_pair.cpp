@@ -1,12 +1,10 @@
 #include "record/find_last_pair.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #    define VELDANOX_X86_VECTORS 1
-#    include <cpuid.h>
 #    include <immintrin.h>
 #endif
 
@@ -103,49 +101,7 @@ struct Avx2 {
 
 #endif
 
-#if defined(VELDANOX_X86_VECTORS)
-// The largest cache that the processor's cache descriptions name (Intel leaf 4, AMD leaf
-// 0x8000001D, the same layout), or 0.
-std::int64_t largestCache()
-{
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    const unsigned vendor = __get_cpuid_max(0, &b);
-    unsigned leaf = 0;
-    if (b == 0x68747541 /* "Auth" */ && __get_cpuid_max(0x80000000, nullptr) >= 0x8000001D) {
-        __cpuid(0x80000001, a, b, c, d);
-        if (c & (1u << 22)) // the topology extensions that describe the caches
-            leaf = 0x8000001D;
-    } else if (vendor >= 4) {
-        leaf = 4;
-    }
-    std::int64_t largest = 0;
-    for (unsigned index = 0; leaf != 0 && index < 16; ++index) {
-        __cpuid_count(leaf, index, a, b, c, d);
-        if ((a & 0x1F) == 0) // no more caches
-            break;
-        const std::int64_t ways = ((b >> 22) & 0x3FF) + 1;
-        const std::int64_t partitions = ((b >> 12) & 0x3FF) + 1;
-        const std::int64_t line = (b & 0xFFF) + 1;
-        const std::int64_t sets = std::int64_t(c) + 1;
-        largest = std::max(largest, ways * partitions * line * sets);
-    }
-    return largest;
-}
-#endif
-
 } // namespace
-
-std::int64_t PairSearchCachedSize()
-{
-    static const std::int64_t size = [] {
-        std::int64_t cache = 0;
-#if defined(VELDANOX_X86_VECTORS)
-        cache = largestCache();
-#endif
-        return cache > 0 ? cache : std::int64_t(4) << 20;
-    }();
-    return size;
-}
 
 PairSearch BestPairSearch()
 {
@@ -167,12 +123,6 @@ bool PairSearchRuns(PairSearch search)
     return search <= BestPairSearch();
 }
 
-PairSearch PairSearchFor(std::int64_t size)
-{
-    const PairSearch best = BestPairSearch();
-    return best == PairSearch::Avx2 && size > PairSearchCachedSize() ? PairSearch::Sse2 : best;
-}
-
 const char* PairSearchName(PairSearch search)
 {
     switch (search) {
@@ -186,7 +136,7 @@ const char* PairSearchName(PairSearch search)
 std::int32_t FindLastPair(
     const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first, std::uint8_t third)
 {
-    return FindLastPair(bytes, low, high, first, third, PairSearchFor(std::int64_t(high) - low + 1));
+    return FindLastPair(bytes, low, high, first, third, BestPairSearch());
 }
 
 std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int32_t high, std::uint8_t first,

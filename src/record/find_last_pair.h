@@ -7,18 +7,11 @@ enum class PairSearch { Plain, Sse2, Avx2 };
 
 inline constexpr PairSearch AllPairSearches[] = { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2 };
 
-// The widest way this processor runs, asked of the processor once.
+// The widest way this processor runs, asked of the processor once: the way every scan takes.
+// Measured at 327 KB to 256 MiB, hot and from memory, AVX2 was never slower than SSE2.
 PairSearch BestPairSearch();
 // Whether this processor can run it.
 bool PairSearchRuns(PairSearch search);
-
-// Images up to this size are searched by the widest way, larger ones by SSE2 at most: the size
-// of the processor's largest cache (asked of the processor once; 4 MiB where it does not say).
-// An image just read that fits it is scanned from the cache, where AVX2 is faster on every
-// processor measured; from memory SSE2 is faster on some and even with AVX2 on the others.
-std::int64_t PairSearchCachedSize();
-// The way a scan of an image of `size` bytes takes on this processor.
-PairSearch PairSearchFor(std::int64_t size);
 
 // "plain", "SSE2", "AVX2".
 const char* PairSearchName(PairSearch search);

@@ -51,7 +51,7 @@ int ScanPercentage(std::int32_t cursor, std::int32_t size)
 }
 
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
-    const RunFlags& flags, const ScanHooks& hooks, PairSearch search)
+    const RunFlags& flags, const ScanHooks& hooks, PairSearch search, const Narrowing* narrowing)
 {
     if (image.size() > static_cast<std::size_t>(SaveImage::MaxSize))
         throw EImageSizeError("データが大きすぎます");
@@ -72,9 +72,12 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
             const std::int64_t low = std::max(i - pollFree + 1, std::int64_t(2));
             if (low <= i) {
                 const std::int32_t l = static_cast<std::int32_t>(low);
-                const std::int32_t found = l <= lastRecord
+                std::int32_t found = l <= lastRecord
                     ? FindLastPair(bytes, l, std::min(i, lastRecord), maxHpKey, hpKey, search)
                     : -1;
+                // A pair that the earlier save does not hold is no candidate: the search goes on below it.
+                while (found >= 0 && narrowing && !narrowing->Holds(found))
+                    found = found > l ? FindLastPair(bytes, l, found - 1, maxHpKey, hpKey, search) : -1;
                 const std::int32_t next = found >= 0 ? found : l - 1;
                 pollFree -= i - next;
                 i = next;
@@ -89,7 +92,8 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
             }
         }
 
-        const bool candidate = i <= lastRecord && bytes[i] == maxHpKey && bytes[i + 2] == hpKey;
+        const bool candidate = i <= lastRecord && bytes[i] == maxHpKey && bytes[i + 2] == hpKey
+            && (!narrowing || narrowing->Holds(i));
         if (candidate && hooks.candidate)
             hooks.candidate(i);
         if (candidate || pollFree <= 0 || i == 1) {
@@ -113,13 +117,13 @@ ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8
 }
 
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
-    const RunFlags& flags, const ScanHooks& hooks)
+    const RunFlags& flags, const ScanHooks& hooks, const Narrowing* narrowing)
 {
-    return RecordScan(image, hpKey, maxHpKey, flags, hooks, PairSearchFor(std::int64_t(image.size())));
+    return RecordScan(image, hpKey, maxHpKey, flags, hooks, BestPairSearch(), narrowing);
 }
 
 ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, const RunFlags& flags,
-    const ScanHooks& hooks)
+    const ScanHooks& hooks, const Narrowing* narrowing)
 {
-    return RecordScan(image.Bytes(), hpKey, maxHpKey, flags, hooks);
+    return RecordScan(image.Bytes(), hpKey, maxHpKey, flags, hooks, narrowing);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/find_last_pair.h"
+#include "record/narrowing.h"
 #include "record/run_flags.h"
 
 #include <cstdint>
@@ -14,13 +15,15 @@ enum class ScanEnd { Aborted, Rewritten, Exhausted };
 // The hooks of one scan.
 //
 // The scan examines the offsets size-3, size-4, ..., 1 (none for sizes 0 to 3). At each offset i:
-//   1. if bytes[i] == maxHpKey, bytes[i+2] == hpKey and i <= size-13: candidate(i)
+//   1. if bytes[i] == maxHpKey, bytes[i+2] == hpKey and i <= size-13 (and, when the scan is
+//      narrowed, the earlier save holds a matching record at i too): candidate(i)
 //   2. poll(i)
 //   3. flags.aborted set: the scan ends Aborted (looked at before rewritten)
 //   4. flags.rewritten set: the scan ends Rewritten
 //   5. the cursor moves to i-1 and progress(ScanPercentage(i-1, size)) is called
 // When the cursor reaches 0 the scan ends Exhausted. A candidate above size-13 would run past the
-// end of the image: it is examined like any offset but never handed over.
+// end of the image, and one that a narrowing drops, are examined like any offset but never
+// handed over.
 //
 // That is the exact sequence, which the default settings give (poll returning 0, progressOnChange
 // false). Hooks may loosen it to let the scan run at the speed of memory:
@@ -61,13 +64,14 @@ constexpr std::uint8_t ScanKey(std::int32_t entry)
 int ScanPercentage(std::int32_t cursor, std::int32_t size);
 
 // The scan only reads the run's aborted and rewritten flags; only the hooks set them. Raises
-// EReadError when the image was not filled completely.
+// EReadError when the image was not filled completely. A narrowing, when given, must outlive the
+// scan; it costs nothing at the offsets that are no candidates anyway.
 ScanEnd RecordScan(SaveImage& image, std::uint8_t hpKey, std::uint8_t maxHpKey, const RunFlags& flags,
-    const ScanHooks& hooks);
+    const ScanHooks& hooks, const Narrowing* narrowing = nullptr);
 
 // The same over plain bytes (at most INT32_MAX of them, EImageSizeError beyond), its silent
-// stretches searched the given way (by default the one PairSearchFor gives for its size).
+// stretches searched the given way (by default BestPairSearch()).
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
-    const RunFlags& flags, const ScanHooks& hooks);
+    const RunFlags& flags, const ScanHooks& hooks, const Narrowing* narrowing = nullptr);
 ScanEnd RecordScan(std::span<std::uint8_t> image, std::uint8_t hpKey, std::uint8_t maxHpKey,
-    const RunFlags& flags, const ScanHooks& hooks, PairSearch search);
+    const RunFlags& flags, const ScanHooks& hooks, PairSearch search, const Narrowing* narrowing = nullptr);

@@ -4,12 +4,12 @@
 #include "save/save_guard.h"
 #include "save/whole_file.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 
 std::vector<SaveBackup> ListBackups(const QString& fileName)
 {
@@ -18,10 +18,15 @@ std::vector<SaveBackup> ListBackups(const QString& fileName)
     // The stamp and number are read from the end; the rest must be what BackupName makes of them.
     static const QRegularExpression tail(QStringLiteral("\\.(\\d{8}-\\d{6})(?:-(\\d{1,9}))?\\.bak\\z"));
     const QDir folder = save.absoluteDir();
-    const QFileInfoList entries
-        = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // Every entry, to be sure of the shortened names below; only regular files are backups.
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::vector<SaveBackup> found;
     for (const QFileInfo& entry : entries) {
+        // Never a link, a folder, a FIFO, a device or a socket, whatever its name: the listing's
+        // own look, nothing is opened.
+        if (entry.isSymLink() || !entry.isFile())
+            continue;
         const QString name = entry.fileName();
         const QRegularExpressionMatch match = tail.match(name);
         if (!match.hasMatch())
@@ -42,7 +47,11 @@ std::vector<SaveBackup> ListBackups(const QString& fileName)
                     && !tail.match(otherName).hasMatch() && nameFor(otherName) == name;
             }))
             continue;
-        QDateTime written = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd-HHmmss"));
+        // By hand: a parse by format costs more than all the rest of the listing.
+        const auto number = [&](int from, int count) { return QStringView(stamp).mid(from, count).toInt(); };
+        const QDate date(number(0, 4), number(4, 2), number(6, 2));
+        const QTime time(number(9, 2), number(11, 2), number(13, 2));
+        QDateTime written = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
         if (!written.isValid())
             written = entry.lastModified();
         found.push_back({ entry.absoluteFilePath(), written, entry.size(), attempt });
@@ -77,11 +86,10 @@ QByteArray ReadWholeFile(const QString& path)
     return *bytes;
 }
 
-QByteArray DigestOfFile(const QString& path)
+bool SaveAtOpen::SameBytes(std::span<const std::uint8_t> now) const
 {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.error() != QFileDevice::NoError)
-        return {};
-    return hash.result();
+    if (!bytes)
+        return true;
+    return std::size_t(bytes->size()) == now.size()
+        && (now.empty() || std::memcmp(bytes->constData(), now.data(), now.size()) == 0);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "save/file_identity.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 // One backup that SaveGuard::WriteBackup left beside a save.
@@ -23,5 +27,12 @@ std::vector<SaveBackup> ListBackups(const QString& fileName);
 // The file's whole contents; raises EReadError naming the file and the cause.
 QByteArray ReadWholeFile(const QString& path);
 
-// SHA-256 of the file's contents; empty when it cannot be read.
-QByteArray DigestOfFile(const QString& path);
+// The save as the list of its backups was made against: a restore goes only over that very state.
+struct SaveAtOpen {
+    std::optional<FileIdentity> identity; // none: nothing at the save's name
+    // None when the save could not be read then (too large, unreadable, written during the read).
+    std::optional<QByteArray> bytes;
+
+    // Whether `now` are the bytes read then; where none were read, the identity alone counts.
+    bool SameBytes(std::span<const std::uint8_t> now) const;
+};

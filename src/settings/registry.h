@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 class ERegistryException : public Exception {
 public:
@@ -57,6 +59,9 @@ public:
     // Stores a 4-byte REG_DWORD, replacing any value of that name; raises when no key is open or
     // the hive cannot be written.
     void WriteInteger(const QString& name, std::int32_t value);
+    // Stores several, in their order; on Linux in one replacement of the hive, so all or none of
+    // them are written. A failure names the first.
+    void WriteIntegers(std::initializer_list<std::pair<QString, std::int32_t>> values);
     void CloseKey() noexcept;
 
     bool HasCurrentKey() const { return open_; }

@@ -160,13 +160,31 @@ void tst_Application::messageBox()
     QFETCH(int, buttons);
     QFETCH(int, answer);
 
-    SeenBox seen;
-    answerBox(&seen, QMessageBox::StandardButton(press));
-    QCOMPARE(Application->MessageBox("本文", "見出し", flags), answer);
-    QCOMPARE(seen.text, QString("本文"));
-    QCOMPARE(seen.caption, QString("見出し"));
-    QCOMPARE(int(seen.icon), icon);
-    QCOMPARE(seen.buttons, buttons);
+    // Qt's own box of that kind: the look ours keeps, its second time too (icons kept by then).
+    const QMessageBox plain(QMessageBox::Icon(icon), "見出し", "本文", QMessageBox::StandardButtons(buttons));
+    const auto looks = [](const QMessageBox& box) {
+        QList<QImage> images { box.iconPixmap().toImage() };
+        for (QAbstractButton* button : box.buttons())
+            images << button->icon().pixmap(16).toImage();
+        return images;
+    };
+    for (int time = 1; time <= 2; ++time) {
+        SeenBox seen;
+        QList<QImage> seenLooks;
+        whenModal([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen = SeenBox::Of(*box);
+                seenLooks = looks(*box);
+                box->button(QMessageBox::StandardButton(press))->click();
+            }
+        });
+        QCOMPARE(Application->MessageBox("本文", "見出し", flags), answer);
+        QCOMPARE(seen.text, QString("本文"));
+        QCOMPARE(seen.caption, QString("見出し"));
+        QCOMPARE(int(seen.icon), icon);
+        QCOMPARE(seen.buttons, buttons);
+        QVERIFY2(seenLooks == looks(plain), qPrintable(QString("box %1").arg(time)));
+    }
 }
 
 void tst_Application::showException_data()

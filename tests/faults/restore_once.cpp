@@ -4,8 +4,9 @@
 //   restore_once SAVE BACKUP   File > バックアップから戻す on SAVE; in the list, the row of BACKUP is
 //                              chosen by keys and Return pressed
 //
-// A question is answered with Yes, every other message box with OK, and the text of each printed
-// on standard output as "box: TEXT".
+// Once every row's 内容 has its answer, each row is printed on standard output as
+// "row: NAME\tCONTENT". A question is answered with Yes, every other message box with OK, and the
+// text of each printed as "box: TEXT".
 #include "app/application.h"
 #include "forms/restore.h"
 #include "forms/unit8.h"
@@ -35,8 +36,16 @@ int main(int argc, char* argv[])
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || modal->property("answered").toBool())
             return;
+        auto* dialog = qobject_cast<TfrmRestore*>(modal);
+        if (dialog && !dialog->Compared())
+            return;
         modal->setProperty("answered", true);
-        if (auto* dialog = qobject_cast<TfrmRestore*>(modal)) {
+        if (dialog) {
+            for (int i = 0; i < dialog->ListView1->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = dialog->ListView1->topLevelItem(i);
+                std::printf("row: %s\t%s\n", qUtf8Printable(row->text(3)), qUtf8Printable(row->text(2)));
+            }
+            std::fflush(stdout);
             // Out of this handler, so that the boxes of the restore are answered here too.
             QTimer::singleShot(0, dialog, [dialog, backup] {
                 const QList<QTreeWidgetItem*> rows

@@ -6,6 +6,8 @@
 //                                                    MaxHp becomes MAXHP_NEW and 変更 is pressed
 //   rewrite_once --close                             the main window opened and closed again
 //
+// EARLIER_SAVE, with EARLIER_HP and EARLIER_MAX_HP, narrows the run with that earlier save.
+//
 // Every message box is answered with OK and its text printed on standard output as "box: TEXT",
 // followed by "details: DETAILS" when it has a detailed text.
 #include "app/application.h"
@@ -60,6 +62,9 @@ int main(int argc, char* argv[])
         form.OpenDialog1.FileName = args[0];
         form.MaskEdit1->SetText(args[1]);
         form.MaskEdit2->SetText(args[2]);
+        if (qEnvironmentVariableIsSet("EARLIER_SAVE"))
+            form.Earlier = EarlierChoice { qEnvironmentVariable("EARLIER_SAVE"),
+                qEnvironmentVariableIntValue("EARLIER_HP"), qEnvironmentVariableIntValue("EARLIER_MAX_HP") };
         form.Button1->click();
     }
     form.close();

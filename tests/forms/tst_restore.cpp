@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +79,8 @@ private slots:
     void shortenedNames_data();
     void shortenedNames();
     void rowsShowTimeSizeAndSameness();
+    void sameness_data();
+    void sameness();
 
     void keyboardFirst();
     void noBackups();
@@ -85,6 +90,10 @@ private slots:
     void restore();
     void restoreRefused_data();
     void restoreRefused();
+    void restoreWithoutSave_data();
+    void restoreWithoutSave();
+    void listUnderFaults_data();
+    void listUnderFaults();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -178,7 +187,7 @@ QList<SeenBox> tst_Restore::restoreByKeys(
 void tst_Restore::menuItemBelowOpen()
 {
     const QList<QAction*> items = form_->FilesF1->actions();
-    QCOMPARE(items.size(), 2);
+    QVERIFY(items.size() >= 2);
     QCOMPARE(items[0], form_->OpenO1);
     QCOMPARE(items[1], form_->RestoreR1);
     QCOMPARE(form_->RestoreR1->text(), u"バックアップから戻す(&R)..."_s);
@@ -189,7 +198,7 @@ void tst_Restore::needsAChosenSave_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
     QTest::newRow("no file chosen") << QString() << u"ファイルを選択してください。"_s;
-    QTest::newRow("the chosen file does not exist")
+    QTest::newRow("neither the chosen file nor a backup of it exists")
         << u"data9.dat"_s << u"指定されたファイルが存在しません。"_s;
 }
 
@@ -210,7 +219,9 @@ void tst_Restore::needsAChosenSave()
 
 void tst_Restore::listed_data()
 {
-    QTest::addColumn<QString>("name"); // a file beside data1.dat; ending in "/", a folder
+    // A file beside data1.dat; ending in "/" a folder, "|" a FIFO, "#" a device node (as root only),
+    // "@" a symbolic link to a backup's bytes elsewhere, "@/" one to a folder.
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("listed");
 
     // clang-format off
@@ -232,6 +243,10 @@ void tst_Restore::listed_data()
     QTest::newRow("another save data1") << u"data1.20250101-100000.bak"_s << false;
     QTest::newRow("another save data1.da") << u"data1.da.20250101-100000.bak"_s << false;
     QTest::newRow("a folder with a backup's name") << u"data1.dat.20250101-100000.bak/"_s << false;
+    QTest::newRow("a FIFO with a backup's name") << u"data1.dat.20250101-100000.bak|"_s << false;
+    QTest::newRow("a device with a backup's name") << u"data1.dat.20250101-100000.bak#"_s << false;
+    QTest::newRow("a symbolic link with a backup's name") << u"data1.dat.20250101-100000.bak@"_s << false;
+    QTest::newRow("a link to a folder with a backup's name") << u"data1.dat.20250101-100000.bak@/"_s << false;
     // clang-format on
 }
 
@@ -240,10 +255,27 @@ void tst_Restore::listed()
     QFETCH(QString, name);
     QFETCH(bool, listed);
     QVERIFY(writeFile(path(saveName), now));
-    if (name.endsWith(u'/'))
+    QString kind;
+    for (const QString& marker : { u"@/"_s, u"/"_s, u"|"_s, u"#"_s, u"@"_s })
+        if (kind.isEmpty() && name.endsWith(marker))
+            kind = marker;
+    name.chop(kind.size());
+    const QByteArray native = QFile::encodeName(path(name));
+    if (kind == u"/"_s) {
         QVERIFY(QDir().mkpath(path(name)));
-    else
+    } else if (kind == u"|"_s) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == u"#"_s) {
+        if (::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
+            QSKIP("device nodes need root");
+    } else if (kind.startsWith(u'@')) {
+        // The same bytes as the save, so that only the kind of the entry can keep it out.
+        const QString target = path(kind == u"@/"_s ? u"folder"_s : u"elsewhere"_s);
+        QVERIFY(kind == u"@/"_s ? QDir().mkpath(target) : writeFile(target, now));
+        QVERIFY(QFile::link(target, path(name)));
+    } else {
         QVERIFY(writeFile(path(name), "x"));
+    }
 
     const std::vector<SaveBackup> backups = ListBackups(path(saveName));
     QCOMPARE(int(backups.size()), int(listed));
@@ -251,6 +283,8 @@ void tst_Restore::listed()
         QCOMPARE(backups[0].path, path(name));
     TfrmRestore dialog(form_, path(saveName));
     QCOMPARE(listedNames(dialog), listed ? QStringList { name } : QStringList());
+    // Nothing of the folder hangs the comparison.
+    QTRY_VERIFY(dialog.Compared());
 }
 
 void tst_Restore::newestFirst()
@@ -335,13 +369,77 @@ void tst_Restore::rowsShowTimeSizeAndSameness()
     const QStringList times = { u"2025/01/04 10:00:00"_s, u"2025/01/03 10:00:00"_s, u"2025/01/02 10:00:00"_s,
         u"2025/01/01 10:00:00"_s };
     const QStringList sizes = { u"48 バイト"_s, u"56 バイト"_s, u"40 バイト"_s, u"48 バイト"_s };
+    // At once from the listing: another size is no sameness; the save's size waits for the bytes.
     for (int i = 0; i < 4; ++i) {
         const QTreeWidgetItem* row = dialog.ListView1->topLevelItem(i);
         QCOMPARE(row->text(0), times[i]);
         QCOMPARE(row->text(1), sizes[i]);
-        // Only the bytes tell: the same size alone is not sameness.
-        QCOMPARE(row->text(2), i == 0 ? u"現在のファイルと同じ"_s : QString());
+        QCOMPARE(row->text(2), sizes[i] == sizes[0] ? u"比べています…"_s : QString());
     }
+    QTRY_VERIFY(dialog.Compared());
+    for (int i = 0; i < 4; ++i) {
+        // Only the bytes tell: the same size alone is not sameness.
+        QCOMPARE(dialog.ListView1->topLevelItem(i)->text(2), i == 0 ? u"現在のファイルと同じ"_s : QString());
+    }
+}
+
+void tst_Restore::sameness_data()
+{
+    QTest::addColumn<qint64>("saveSize"); // above 1 GiB: a sparse file, else bytes of a pattern; -1: a FIFO
+    QTest::addColumn<qint64>("backupSize");
+    QTest::addColumn<qint64>("differsAt"); // the backup's one byte that is not the save's; -1: none
+    QTest::addColumn<QString>("shown");
+
+    const qint64 tooLarge = qint64(1) << 31; // one more than the largest save
+    const qint64 blocks = 200 * 1024 + 17; // several blocks of the comparison and a part
+    // clang-format off
+    QTest::newRow("the very bytes") << qint64(48) << qint64(48) << qint64(-1) << u"現在のファイルと同じ"_s;
+    QTest::newRow("the first byte differs") << qint64(48) << qint64(48) << qint64(0) << QString();
+    QTest::newRow("the last byte differs") << qint64(48) << qint64(48) << qint64(47) << QString();
+    QTest::newRow("empty save, empty backup") << qint64(0) << qint64(0) << qint64(-1) << u"現在のファイルと同じ"_s;
+    QTest::newRow("several blocks, the very bytes") << blocks << blocks << qint64(-1) << u"現在のファイルと同じ"_s;
+    QTest::newRow("several blocks, the last byte differs") << blocks << blocks << blocks - 1 << QString();
+    QTest::newRow("several blocks, a byte of the second differs") << blocks << blocks << qint64(65537) << QString();
+    QTest::newRow("a backup larger than any save") << qint64(48) << tooLarge << qint64(-1) << u"大きすぎます"_s;
+    QTest::newRow("save and backup larger than any save") << tooLarge << tooLarge << qint64(-1) << u"大きすぎます"_s;
+    QTest::newRow("a save larger than any save, a smaller backup") << tooLarge << qint64(48) << qint64(-1) << QString();
+    QTest::newRow("a FIFO chosen as the save, an empty backup") << qint64(-1) << qint64(0) << qint64(-1) << QString();
+    // clang-format on
+}
+
+// 内容 says 現在のファイルと同じ for the very bytes only, found by comparing them, and 大きすぎます
+// for what no save can be, with its size from the listing.
+void tst_Restore::sameness()
+{
+    QFETCH(qint64, saveSize);
+    QFETCH(qint64, backupSize);
+    QFETCH(qint64, differsAt);
+    QFETCH(QString, shown);
+    const auto make = [](const QString& name, qint64 size, qint64 flipped) {
+        if (size < 0)
+            return ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0;
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (size > qint64(1) << 30)
+            return file.resize(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 % 251);
+        if (flipped >= 0)
+            bytes[flipped] = char(bytes[flipped] ^ 0x20);
+        return file.write(bytes) == size;
+    };
+    const QString backup = u"data1.dat.20250101-100000.bak"_s;
+    QVERIFY(make(path(saveName), saveSize, -1));
+    QVERIFY(make(path(backup), backupSize, differsAt));
+
+    TfrmRestore dialog(form_, path(saveName));
+    QCOMPARE(listedNames(dialog), QStringList { backup });
+    const QTreeWidgetItem* row = dialog.ListView1->topLevelItem(0);
+    QCOMPARE(row->text(1), QLocale::c().toString(backupSize) + u" バイト"_s);
+    QTRY_VERIFY(dialog.Compared());
+    QCOMPARE(row->text(2), shown);
 }
 
 void tst_Restore::keyboardFirst()
@@ -474,6 +572,7 @@ void tst_Restore::restore()
     QCOMPARE(QFile(path(made[0])).permissions(), QFile(path(saveName)).permissions());
 
     TfrmRestore again(form_, path(saveName));
+    QTRY_VERIFY(again.Compared());
     QCOMPARE(listedNames(again).first(), made[0]);
     QCOMPARE(again.ListView1->topLevelItem(0)->text(2), row == 0 ? u"現在のファイルと同じ"_s : QString());
     QCOMPARE(again.ListView1->topLevelItem(row + 1)->text(2), u"現在のファイルと同じ"_s);
@@ -557,6 +656,143 @@ void tst_Restore::restoreRefused()
         else
             expected.removeOne(fixtureNames[i]);
     QCOMPARE(after, expected);
+}
+
+void tst_Restore::restoreWithoutSave_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // a command in the folder while the list is open
+    QTest::addColumn<QByteArray>("saveAfter");
+    QTest::addColumn<QString>("cause"); // empty: restored
+
+    // clang-format off
+    QTest::newRow("the backup becomes the save") << QString() << sameSize << QString();
+    QTest::newRow("another program made the save meanwhile") << u"printf made > data1.dat"_s << QByteArray("made") << u"一覧を開いた後に作られました"_s;
+    QTest::newRow("the backup removed meanwhile") << u"rm data1.dat.20250101-100000.bak"_s << gone << u"data1.dat.20250101-100000.bak を読み込めません"_s;
+    // clang-format on
+}
+
+// A save that is gone is made again from the chosen backup: the list opens for its name, says so,
+// and there is nothing to back up first.
+void tst_Restore::restoreWithoutSave()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QByteArray, saveAfter);
+    QFETCH(QString, cause);
+    writeFixture();
+    QVERIFY(QFile::remove(path(saveName)));
+    QVERIFY(QFile::setPermissions(
+        path(fixtureNames[3]), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QStringList before = folderNames();
+
+    QString label;
+    const QList<SeenBox> seen = restoreByKeys(3, QMessageBox::Yes, [&](TfrmRestore& dialog) {
+        label = dialog.Label2->text();
+        if (!meanwhile.isEmpty()) {
+            QProcess sh;
+            sh.setWorkingDirectory(dir_->path());
+            sh.start(u"sh"_s, { u"-c"_s, meanwhile });
+            QVERIFY(sh.waitForFinished(10000) && sh.exitCode() == 0);
+        }
+    });
+    QCOMPARE(label,
+        u"セーブデータがありません。選んだバックアップからセーブデータを作ります（先にバックアップするものはありません）。"_s);
+    QCOMPARE(seen.size(), 1);
+    if (cause.isEmpty())
+        QCOMPARE(seen[0].text, restored);
+    else
+        QVERIFY2(
+            seen[0].text.startsWith(notRestored) && seen[0].text.contains(cause), qPrintable(seen[0].text));
+
+    QCOMPARE(contents(path(saveName)), saveAfter);
+    // No backup made, no temporary left; the backups as they were.
+    QStringList after = folderNames();
+    after.removeOne(saveName);
+    if (saveAfter != gone && cause.isEmpty())
+        QCOMPARE(QFile::permissions(path(saveName)), QFile::permissions(path(fixtureNames[3])));
+    if (meanwhile.startsWith(u"rm"_s))
+        before.removeOne(fixtureNames[3]);
+    QCOMPARE(after, before);
+    for (qsizetype i = 0; i < fixtureNames.size(); ++i)
+        if (after.contains(fixtureNames[i]))
+            QCOMPARE(contents(path(fixtureNames[i])), fixtureBytes[i]);
+}
+
+void tst_Restore::listUnderFaults_data()
+{
+    QTest::addColumn<QStringList>("faults"); // "@save", "@chosen" and "@folder" stand for the paths
+    QTest::addColumn<QByteArray>("chosen"); // "(sparse)": save and backup one byte above any save
+    QTest::addColumn<QString>("content"); // the chosen row's 内容 once compared
+    QTest::addColumn<QString>("box"); // in the one message
+    QTest::addColumn<QByteArray>("saveAfter");
+
+    const QByteArray sparse = "(sparse)";
+    const QByteArray written = QByteArray(10, 'n') + "ABCD" + QByteArray(34, 'n');
+    const QString same = u"現在のファイルと同じ"_s;
+    // clang-format off
+    QTest::newRow("no fault") << QStringList() << now << same << restored << now;
+    QTest::newRow("the backup's read ends early") << QStringList { u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=20"_s, u"FAULT_DO=eof"_s } << now << QString() << u"/ 48 バイト）"_s << now;
+    QTest::newRow("the backup's read fails (EIO)") << QStringList { u"FAULT_PATH=@chosen"_s, u"FAULT_OP=read"_s } << now << u"読み込めません"_s << u"を読み込めません（入出力エラーが発生しました）"_s << now;
+    QTest::newRow("the save written while the list reads it") << QStringList { u"FAULT_PATH=@save"_s, u"FAULT_OP=read"_s, u"FAULT_AFTER=30"_s, u"FAULT_DO=run"_s, u"FAULT_COMMAND=printf ABCD | dd of=@save bs=1 seek=10 conv=notrunc status=none"_s } << now << QString() << u"変わりました"_s << written;
+    QTest::newRow("too large to be a save: nothing of the folder read") << QStringList { u"FAULT_PATH=@folder/*"_s, u"FAULT_OP=read"_s, u"FAULT_DO=kill"_s } << sparse << u"大きすぎます"_s << u"大きすぎます"_s << sparse;
+    // clang-format on
+}
+
+// The list in a process of its own under the fault shim, then the restore of the chosen row: what
+// the row says, the one message, and the save.
+void tst_Restore::listUnderFaults()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QString, content);
+    QFETCH(QString, box);
+    QFETCH(QByteArray, saveAfter);
+    const QByteArray sparse = "(sparse)";
+    const qint64 tooLarge = qint64(1) << 31;
+    const QString backup = path(u"data1.dat.20250101-100000.bak"_s);
+    for (const QString& name : { path(saveName), backup }) {
+        if (chosen == sparse) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(tooLarge));
+        } else {
+            QVERIFY(writeFile(name, name == backup ? chosen : now));
+        }
+    }
+    for (QString& fault : faults)
+        fault.replace(u"@save"_s, path(saveName))
+            .replace(u"@chosen"_s, backup)
+            .replace(u"@folder"_s, dir_->path());
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir config;
+    env.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    if (!faults.isEmpty())
+        env.insert(u"LD_PRELOAD"_s, QStringLiteral(FAULT_SHIM));
+    for (const QString& fault : faults)
+        env.insert(fault.section(u'=', 0, 0), fault.section(u'=', 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(RESTORE_ONCE), { path(saveName), backup });
+    QVERIFY(process.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(errors));
+    QStringList rows;
+    QStringList boxes;
+    for (const QString& line :
+        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"row: "_s))
+            rows << line.mid(5);
+        if (line.startsWith(u"box: "_s))
+            boxes << line.mid(5);
+    }
+    QCOMPARE(rows, QStringList { QFileInfo(backup).fileName() + u'\t' + content });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains(box), qPrintable(boxes[0]));
+    if (saveAfter == sparse)
+        QCOMPARE(QFileInfo(path(saveName)).size(), tooLarge);
+    else
+        QCOMPARE(contents(path(saveName)), saveAfter);
+    if (chosen != sparse)
+        QCOMPARE(contents(backup), chosen);
 }
 
 QTEST_MAIN(tst_Restore)

@@ -1,11 +1,13 @@
 #include "app/application.h"
 #include "app/translation.h"
 #include "desktop/screen.h"
+#include "forms/earlier.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
 #include "forms/unit9.h"
 #include "modal.h"
 #include "record/record_scan.h"
+#include "save/save_backups.h"
 #include "widget_suite.h"
 
 #include <QProcess>
@@ -146,6 +148,11 @@ private slots:
     void cursorRestoredToEarlierOne();
     void windowSystemClickOnCancel();
     void mainWindowCloseDuringScanIgnored();
+    void narrowedByEarlierSave_data();
+    void narrowedByEarlierSave();
+    void earlierSaveThatCannotServe_data();
+    void earlierSaveThatCannotServe();
+    void ownBackupServesAsEarlierSave();
 
 private:
     QString writeFile(const QByteArray& bytes, const QString& name = "data1.dat");
@@ -663,4 +670,187 @@ void tst_RewriteRun::mainWindowCloseDuringScanIgnored()
 }
 
 QTEST_MAIN(tst_RewriteRun)
+namespace {
+
+// A unit of HP `hp` / 300 whose BEAM, which the dialog shows, tells it from the others.
+QByteArray unitWith(int beam, int hp = 100)
+{
+    QByteArray record = unit;
+    record[2] = char(hp & 0xFF);
+    record[3] = char(hp >> 8);
+    record[4] = char(beam);
+    return record;
+}
+
+// 140 bytes: three equal units (HP 100 / 300) at 20, 60 and 100, BEAM 1, 2 and 3.
+QByteArray threeUnits(int changedAt = -1, int hpThere = 100)
+{
+    QByteArray bytes(140, '\x07');
+    for (const auto& [at, beam] : { std::pair { 20, 1 }, { 60, 2 }, { 100, 3 } })
+        bytes.replace(at, 13, unitWith(beam, at == changedAt ? hpThere : 100));
+    return bytes;
+}
+
+} // namespace
+
+void tst_RewriteRun::narrowedByEarlierSave_data()
+{
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<int>("earlierHp");
+    QTest::addColumn<QStringList>("shownBeams"); // the BEAM of each candidate shown, in order
+    QTest::addColumn<bool>("acceptFirst");
+
+    const QByteArray now = threeUnits();
+    QTest::newRow("same offsets, the same HP") << now << 100 << QStringList { "3", "2", "1" } << false;
+    QTest::newRow("equal units, one had 50 HP less")
+        << threeUnits(60, 50) << 50 << QStringList { "2" } << true;
+    QTest::newRow("equal units, one had 50 HP less, skipped")
+        << threeUnits(60, 50) << 50 << QStringList { "2" } << false;
+    QTest::newRow("an HP that no unit had") << threeUnits(60, 50) << 51 << QStringList {} << false;
+    QByteArray moved = now;
+    moved.replace(60, 14, QByteArray(1, '\x07') + unitWith(2, 50));
+    QTest::newRow("the unit moved by a byte") << moved.left(140) << 50 << QStringList {} << false;
+    // The record at 60 would end at 73, beyond the earlier save's end.
+    QByteArray shorter = threeUnits(60, 50);
+    shorter.replace(20, 13, unitWith(1, 50));
+    QTest::newRow("earlier save shorter, ending inside a record")
+        << shorter.left(72) << 50 << QStringList { "1" } << false;
+    QTest::newRow("earlier save shorter, ending with a record")
+        << shorter.left(73) << 50 << QStringList { "2", "1" } << false;
+    QTest::newRow("earlier save longer")
+        << threeUnits(100, 50) + QByteArray(5000, '\x2c') << 50 << QStringList { "3" } << true;
+    QTest::newRow("empty earlier save") << QByteArray() << 100 << QStringList {} << false;
+}
+
+void tst_RewriteRun::narrowedByEarlierSave()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(int, earlierHp);
+    QFETCH(QStringList, shownBeams);
+    QFETCH(bool, acceptFirst);
+
+    const QByteArray before = threeUnits();
+    const QString path = writeFile(before);
+    const QString earlierPath = writeFile(earlier, "earlier.dat");
+    prepare(path, "100", "300");
+    form->Earlier = EarlierChoice { earlierPath, earlierHp, 300 };
+    RunDriver driver({ [acceptFirst](TForm9* d) {
+        if (!acceptFirst)
+            return skip(d);
+        field(d, 0)->SetText("250");
+        accept(d);
+    } },
+        path);
+    form->Button1->click();
+    QStringList beams;
+    for (const QStringList& texts : driver.shown)
+        beams << texts[2];
+    QCOMPARE(beams, shownBeams);
+    expectOutcome(driver, acceptFirst ? rewritten : notFound);
+    QCOMPARE(driver.bar.last(), 100);
+    QByteArray expected = before;
+    if (acceptFirst) {
+        const int at = 20 + 40 * (shownBeams[0].toInt() - 1);
+        expected[at + 2] = char(250);
+    }
+    QCOMPARE(readFile(path).toHex(), expected.toHex());
+    QCOMPARE(readFile(earlierPath), earlier);
+    // The choice stays for the next search.
+    QVERIFY(form->Earlier.has_value());
+}
+
+// Makes the earlier save unusable; answers its name.
+using EarlierObstacle = std::function<QString(const QString& save, const QString& dir)>;
+
+void tst_RewriteRun::earlierSaveThatCannotServe_data()
+{
+    QTest::addColumn<EarlierObstacle>("obstacle");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing") << EarlierObstacle([](const QString&, const QString& dir) {
+        return dir + "/gone.dat";
+    }) << "前のセーブデータが見つかりません。";
+    QTest::newRow("folder") << EarlierObstacle([](const QString&, const QString& dir) {
+        QDir().mkpath(dir + "/folder.dat");
+        return dir + "/folder.dat";
+    }) << "前のセーブデータとして、フォルダが指定されています。";
+    QTest::newRow("fifo") << EarlierObstacle([](const QString&, const QString& dir) {
+        const QString path = dir + "/fifo.dat";
+        QFile::remove(path);
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        return path;
+    }) << "前のセーブデータが通常のファイルではありません。";
+    QTest::newRow("the same file as the save")
+        << EarlierObstacle([](const QString& save, const QString&) { return save; })
+        << "前のセーブデータが、書き換えるセーブデータと同じファイルです。";
+    QTest::newRow("the save under another name (link)") << EarlierObstacle(
+        [](const QString& save, const QString& dir) {
+            const QString path = dir + "/link.dat";
+            QFile::remove(path);
+            QFile::link(save, path);
+            return path;
+        }) << "前のセーブデータが、書き換えるセーブデータと同じファイルです。";
+    QTest::newRow("the save under another name (hard link)") << EarlierObstacle(
+        [](const QString& save, const QString& dir) {
+            const QString path = dir + "/hard.dat";
+            QFile::remove(path);
+            ::link(QFile::encodeName(save).constData(), QFile::encodeName(path).constData());
+            return path;
+        }) << "前のセーブデータが、書き換えるセーブデータと同じファイルです。";
+}
+
+void tst_RewriteRun::earlierSaveThatCannotServe()
+{
+    QFETCH(EarlierObstacle, obstacle);
+    QFETCH(QString, message);
+
+    const QByteArray bytes = threeUnits();
+    const QString path = writeFile(bytes);
+    const QString earlierPath = obstacle(path, dir.path());
+    prepare(path, "100", "300");
+    form->Earlier = EarlierChoice { earlierPath, 50, 300 };
+    RunDriver driver({});
+    form->Button1->click();
+    QCOMPARE(driver.messages, 1);
+    QVERIFY2(driver.outcome.text.startsWith(message), qPrintable(driver.outcome.text));
+    QVERIFY2(driver.outcome.text.endsWith(earlierPath), qPrintable(driver.outcome.text));
+    QCOMPARE(driver.outcome.caption, QString("ファイルＩ／Ｏエラー"));
+    QCOMPARE(driver.outcome.icon, QMessageBox::Critical);
+    QVERIFY(!driver.progressShown);
+    QVERIFY(driver.shown.isEmpty());
+    QCOMPARE(readFile(path), bytes);
+}
+
+// The backup that a run leaves is the save before its edit: the next run narrows with it.
+void tst_RewriteRun::ownBackupServesAsEarlierSave()
+{
+    // The unit with BEAM 2 is healed from 60 to 100; then all three are 100 / 300.
+    const QByteArray before = threeUnits(60, 60);
+    // A name of its own: the suite's other runs leave backups of data1.dat.
+    const QString path = writeFile(before, "data-healed.dat");
+    prepare(path, "60", "300");
+    {
+        RunDriver heal({ [](TForm9* d) {
+            field(d, 0)->SetText("100");
+            accept(d);
+        } },
+            path);
+        form->Button1->click();
+        expectOutcome(heal, rewritten);
+    }
+    QCOMPARE(readFile(path), threeUnits());
+    const std::vector<SaveBackup> backups = ListBackups(path);
+    QCOMPARE(backups.size(), std::size_t(1));
+    QCOMPARE(readFile(backups[0].path), before);
+
+    prepare(path, "100", "300");
+    form->Earlier = EarlierChoice { backups[0].path, 60, 300 };
+    RunDriver narrowed({}, path);
+    form->Button1->click();
+    expectOutcome(narrowed, notFound);
+    QCOMPARE(narrowed.shown.size(), 1);
+    QCOMPARE(narrowed.shown[0][2], QString("2"));
+    QCOMPARE(readFile(backups[0].path), before);
+}
+
 #include "tst_rewriterun.moc"

@@ -7,6 +7,10 @@
 #include <QTest>
 #include <random>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#    include <cpuid.h>
+#endif
+
 namespace {
 
 constexpr std::uint8_t maxHpKey = 0x11;
@@ -125,8 +129,10 @@ private slots:
     void budgetedHooksSeeSameScan();
     void pairSearchesAgree_data();
     void pairSearchesAgree();
-    void chosenWay_data();
     void chosenWay();
+    void narrowedByEarlierSave_data();
+    void narrowedByEarlierSave();
+    void droppedCandidatesCostNoPoll();
 };
 
 void tst_RecordScan::hookSequence_data()
@@ -506,29 +512,139 @@ void tst_RecordScan::pairSearchesAgree()
     }
 }
 
-void tst_RecordScan::chosenWay_data()
-{
-    QTest::addColumn<qint64>("size");
-    QTest::newRow("empty") << qint64(0);
-    QTest::newRow("a save of 327 KB") << qint64(327'000);
-    QTest::newRow("at the cached size") << qint64(PairSearchCachedSize());
-    QTest::newRow("one byte above it") << qint64(PairSearchCachedSize() + 1);
-    QTest::newRow("a 20 MiB image") << qint64(20 << 20);
-    QTest::newRow("the largest image") << qint64(SaveImage::MaxSize);
-}
-
 void tst_RecordScan::chosenWay()
 {
-    QFETCH(qint64, size);
-    // Some cache of a processor of these years lies between 256 KiB and 1 GiB.
-    QVERIFY2(PairSearchCachedSize() >= (256 << 10) && PairSearchCachedSize() <= (qint64(1) << 30),
-        qPrintable(QString::number(PairSearchCachedSize())));
-    const PairSearch chosen = PairSearchFor(size);
-    QVERIFY2(PairSearchRuns(chosen), searchName(chosen));
-    const PairSearch best = BestPairSearch();
-    const PairSearch expected = size > PairSearchCachedSize() ? std::min(best, PairSearch::Sse2) : best;
-    QCOMPARE(searchName(chosen), searchName(expected));
+    // Asked of the processor here by its own bits, not by the library's test.
+    PairSearch expected = PairSearch::Plain;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid(1, a, b, c, d);
+    if (d & (1u << 26))
+        expected = PairSearch::Sse2;
+    // AVX2 also needs the system to keep the wide registers (OSXSAVE, then XCR0's SSE and AVX state).
+    bool wideKept = (c & (1u << 27)) && (c & (1u << 28));
+    if (wideKept) {
+        unsigned low = 0, high = 0;
+        asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        wideKept = (low & 6) == 6;
+    }
+    if (wideKept && __get_cpuid_max(0, nullptr) >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        if (b & (1u << 5))
+            expected = PairSearch::Avx2;
+    }
+#endif
+    QCOMPARE(searchName(BestPairSearch()), searchName(expected));
+    for (const PairSearch search : AllPairSearches)
+        QCOMPARE(PairSearchRuns(search), search <= expected);
 }
 
 QTEST_APPLESS_MAIN(tst_RecordScan)
 #include "tst_recordscan.moc"
+
+namespace {
+
+// The HP the unit had in the earlier save: less than now, the same maximum.
+constexpr std::uint8_t earlierHpKey = 0x0F;
+
+std::vector<std::uint8_t> earlierWith(int size, const QList<int>& planted)
+{
+    std::vector<std::uint8_t> earlier(size, 0);
+    for (int at : planted) {
+        earlier[at] = maxHpKey;
+        earlier[at + 2] = earlierHpKey;
+    }
+    return earlier;
+}
+
+} // namespace
+
+void tst_RecordScan::narrowedByEarlierSave_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("now"); // records with the current keys
+    QTest::addColumn<int>("earlierSize");
+    QTest::addColumn<QList<int>>("before"); // records with the earlier keys in the earlier save
+    QTest::addColumn<QList<int>>("shared"); // records with the current keys in the earlier save
+    QTest::addColumn<QList<int>>("expected");
+
+    using L = QList<int>;
+    QTest::newRow("same offsets") << 100 << L { 70, 40, 20 } << 100 << L { 70, 40, 20 } << L {}
+                                  << L { 70, 40, 20 };
+    QTest::newRow("equal units, one of them changed")
+        << 100 << L { 80, 60, 40, 20 } << 100 << L { 40 } << L { 80, 60, 20 } << L { 40 };
+    QTest::newRow("the unit moved by one byte") << 100 << L { 40 } << 100 << L { 41 } << L {} << L {};
+    QTest::newRow("the unit moved by a record") << 100 << L { 53 } << 100 << L { 40 } << L {} << L {};
+    QTest::newRow("unchanged units are not kept")
+        << 100 << L { 60, 40 } << 100 << L {} << L { 60, 40 } << L {};
+    QTest::newRow("earlier save shorter: a record past its end")
+        << 100 << L { 60, 20 } << 72 << L { 20 } << L {} << L { 20 };
+    QTest::newRow("earlier save shorter: a record ending at its end")
+        << 100 << L { 60, 20 } << 73 << L { 60, 20 } << L {} << L { 60, 20 };
+    QTest::newRow("earlier save longer") << 80 << L { 30 } << 400 << L { 30, 150, 300 } << L {} << L { 30 };
+    QTest::newRow("empty earlier save") << 100 << L { 40 } << 0 << L {} << L {} << L {};
+    QTest::newRow("offset 1 kept") << 40 << L { 1 } << 40 << L { 1 } << L {} << L { 1 };
+}
+
+void tst_RecordScan::narrowedByEarlierSave()
+{
+    QFETCH(int, size);
+    QFETCH(QList<int>, now);
+    QFETCH(int, earlierSize);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, shared);
+    QFETCH(QList<int>, expected);
+
+    std::vector<std::uint8_t> earlier = earlierWith(earlierSize, before);
+    for (int at : shared) {
+        earlier[at] = maxHpKey;
+        earlier[at + 2] = hpKey;
+    }
+    const Narrowing narrowing { earlier, earlierHpKey, maxHpKey };
+    const std::vector<std::uint8_t> original = earlier;
+
+    // The exact sequence, and each way with the budget that lets whole stretches go by silently.
+    Recorder exact;
+    std::vector<std::uint8_t> image = imageWith(size, now);
+    QCOMPARE(
+        endName(RecordScan(image, hpKey, maxHpKey, exact.flags, exact.hooks(), &narrowing)), "exhausted");
+    QCOMPARE(exact.candidates, expected);
+    // Every offset still polled and counted: a dropped candidate is examined like any other offset.
+    QCOMPARE(exact.events.filter(QRegularExpression("^p")).size(), std::max(size - 3, 0));
+    for (const PairSearch search : AllPairSearches) {
+        if (!PairSearchRuns(search))
+            continue;
+        Recorder fast;
+        fast.onChange = true;
+        fast.budget = [](std::int32_t) { return INT32_MAX; };
+        QCOMPARE(endName(RecordScan(image, hpKey, maxHpKey, fast.flags, fast.hooks(), search, &narrowing)),
+            "exhausted");
+        QCOMPARE(fast.candidates, expected);
+        QCOMPARE(fast.percentages, distinct(exact.percentages));
+    }
+    QVERIFY(earlier == original);
+}
+
+void tst_RecordScan::droppedCandidatesCostNoPoll()
+{
+    // Every offset of the image is a pair of the keys (0 and 0), and the earlier save holds one.
+    constexpr int size = 1 << 20;
+    constexpr int kept = 500'000;
+    std::vector<std::uint8_t> image(size, 0);
+    std::vector<std::uint8_t> earlier(size, 0xFF);
+    earlier[kept] = 0;
+    earlier[kept + 2] = 0;
+    const Narrowing narrowing { earlier, 0, 0 };
+    for (const PairSearch search : AllPairSearches) {
+        if (!PairSearchRuns(search))
+            continue;
+        Recorder fast;
+        fast.onChange = true;
+        fast.budget = [](std::int32_t) { return INT32_MAX; };
+        RecordScan(image, 0, 0, fast.flags, fast.hooks(), search, &narrowing);
+        QCOMPARE(fast.candidates, QList<int> { kept });
+        // The first offset, the one candidate and offset 1.
+        QCOMPARE(fast.events.filter(QRegularExpression("^p")),
+            QStringList({ QStringLiteral("p%1").arg(size - 3), QStringLiteral("p%1").arg(kept), "p1" }));
+    }
+}

@@ -65,6 +65,8 @@ private slots:
     void restoreNeverLoses();
     void hiveNeverStopsTheProgram_data();
     void hiveNeverStopsTheProgram();
+    void unreadableEarlierSave_data();
+    void unreadableEarlierSave();
 
 private:
     Run run(const QStringList& args, const QStringList& faults, const QString& save = {},
@@ -447,4 +449,40 @@ void tst_SaveFaults::hiveNeverStopsTheProgram()
 }
 
 QTEST_GUILESS_MAIN(tst_SaveFaults)
+// An earlier save that the system cannot read (even for root) is named before the save is opened;
+// neither file changes.
+void tst_SaveFaults::unreadableEarlierSave_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("read fails at once (EIO)")
+        << QStringList { u"FAULT_OP=read"_s } << u"入出力エラーが発生しました"_s;
+    QTest::newRow("read fails after 20 bytes (EIO)")
+        << QStringList { u"FAULT_OP=read"_s, u"FAULT_AFTER=20"_s } << u"入出力エラーが発生しました"_s;
+}
+
+void tst_SaveFaults::unreadableEarlierSave()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, cause);
+
+    const QString earlier = dir_->filePath(u"saves/data1-before.dat"_s);
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    file.close();
+    QStringList env = faults;
+    env << u"FAULT_PATH="_s + earlier << u"EARLIER_SAVE="_s + earlier << u"EARLIER_HP=100"_s
+        << u"EARLIER_MAX_HP=300"_s;
+    const Run result = run({ save_, u"100"_s, u"300"_s, u"600"_s }, env);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.boxes.size(), 1);
+    QVERIFY2(result.boxes[0].startsWith(u"前のセーブデータを読み込めません（"_s + cause + u"）。"_s),
+        qPrintable(result.boxes[0]));
+    QVERIFY2(result.output.contains(earlier), qPrintable(result.output));
+    QCOMPARE(contents(save_), before);
+    QCOMPARE(contents(earlier), before);
+    QVERIFY(backups().isEmpty());
+}
+
 #include "tst_savefaults.moc"

@@ -38,6 +38,7 @@ private slots:
     void openKey();
     void writeWithoutKeyRaises();
     void unknownKeysSurviveAStore();
+    void severalValuesInOneStore();
     void utf16HiveStaysUtf16();
     void badLineCountsAsMissing_data();
     void badLineCountsAsMissing();
@@ -217,6 +218,32 @@ void tst_Registry::unknownKeysSurviveAStore()
     QCOMPARE(readHive(), expected);
     QVERIFY(registry.OpenKey(u"\\SOFTWARE\\Other"_s, false));
     QCOMPARE(registry.ReadInteger(QString()), 9);
+}
+
+// Several values at once land as the same values written one by one would, in their order.
+void tst_Registry::severalValuesInOneStore()
+{
+    const QByteArray before = hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+                                   "\"Width\"=dword:00000001\r\n"
+                                   "\"Extra\"=\"kept\"\r\n");
+    writeHive(before);
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, true));
+    registry.WriteIntegers({ { u"Top"_s, 123 }, { u"Width"_s, 400 }, { u"Left"_s, -5000 } });
+    registry.CloseKey();
+    QCOMPARE(readHive(),
+        hive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\UNIT8]\r\n"
+             "\"Width\"=dword:00000190\r\n"
+             "\"Extra\"=\"kept\"\r\n"
+             "\"Top\"=dword:0000007b\r\n"
+             "\"Left\"=dword:ffffec78\r\n"));
+    // Without an open key none is written, and the failure names the first.
+    try {
+        registry.WriteIntegers({ { u"Height"_s, 1 }, { u"Top"_s, 2 } });
+        QFAIL("the write did not raise");
+    } catch (const ERegistryException& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(u"Height"_s), e.what());
+    }
 }
 
 void tst_Registry::utf16HiveStaysUtf16()

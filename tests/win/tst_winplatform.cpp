@@ -13,6 +13,7 @@
 #include "desktop/open_dialog.h"
 #include "desktop/save_places.h"
 #include "forms/unit8.h"
+#include "save/backup_comparison.h"
 #include "save/file_stream.h"
 #include "save/save_guard.h"
 #include "save/system_error.h"
@@ -30,6 +31,7 @@
 #include <QtEndian>
 #include <climits>
 #include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +75,7 @@ private slots:
     void systemErrorsInJapanese();
     void errorBoxCarriesTheCause();
     void openDialogOffersWindowsPlaces();
+    void backupsComparedWithTheSave();
 
 private:
     void setRaw(const QString& name, DWORD type, const QByteArray& data);
@@ -528,6 +531,51 @@ void tst_WinPlatform::openDialogOffersWindowsPlaces()
         wanted.append(QUrl::fromLocalFile(place.folder));
     wanted.append(QUrl::fromLocalFile(dir.path()));
     QCOMPARE(sidebar, wanted);
+}
+
+// The restore list's comparison on Windows: the very bytes, another byte, a backup that another
+// program holds without sharing; then the save is free for the restore's exclusive stream.
+void tst_WinPlatform::backupsComparedWithTheSave()
+{
+    QTemporaryDir dir;
+    const QString save = dir.filePath(u"data1.dat"_s);
+    const QByteArray bytes(100000, 's');
+    QByteArray other = bytes;
+    other[99999] = 't';
+    const QStringList names = { u"data1.dat.20250103-100000.bak"_s, u"data1.dat.20250102-100000.bak"_s,
+        u"data1.dat.20250101-100000.bak"_s };
+    for (const auto& [name, content] :
+        { std::pair { save, bytes }, std::pair { dir.filePath(names[0]), bytes },
+            std::pair { dir.filePath(names[1]), other }, std::pair { dir.filePath(names[2]), bytes } }) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    const HANDLE held = CreateFileW(ToWide(QDir::toNativeSeparators(dir.filePath(names[2]))).c_str(),
+        GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+
+    std::mutex mutex;
+    std::vector<Sameness> answers(names.size(), Sameness::Pending);
+    std::size_t answered = 0;
+    {
+        const std::vector<SaveBackup> backups = ListBackups(save);
+        QCOMPARE(int(backups.size()), 3);
+        BackupComparison comparison(save, backups, [&](std::size_t row, Sameness sameness) {
+            const std::lock_guard lock(mutex);
+            answers[row] = sameness;
+            ++answered;
+        });
+        QVERIFY(comparison.Save().bytes == bytes);
+        QTRY_VERIFY([&] {
+            const std::lock_guard lock(mutex);
+            return answered == names.size();
+        }());
+        comparison.Pause();
+        TFileStream stream(save);
+        QCOMPARE(stream.Size(), qint64(bytes.size()));
+    }
+    CloseHandle(held);
+    QCOMPARE(answers, (std::vector { Sameness::Same, Sameness::Different, Sameness::Unreadable }));
 }
 
 QTEST_MAIN(tst_WinPlatform)

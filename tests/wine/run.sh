@@ -120,6 +120,12 @@ log "the program from $(basename "$ZIP")"
 unzip -q "$ZIP" -d "$X_WORK/app"
 APP_EXE=$(ls "$X_WORK"/app/*/veldanox-edit.exe)
 APP_DIR=$(dirname "$APP_EXE")
+# Dated from the last commit, as the Debian package is, not from the build (zip keeps UTC here, in
+# steps of two seconds, rounded up).
+epoch=$("$SOURCE_DIR/scripts/source-date")
+want_date=$(TZ=UTC date -d "@$(((epoch + 1) / 2 * 2))" +%Y%m%d.%H%M%S)
+other_dates=$(TZ=UTC unzip -Z -T "$ZIP" | awk -v want="$want_date" '/^[-dl][-rwxsStT]{9} / && $7 != want')
+[ -z "$other_dates" ] || fail "files of the zip not dated from the last commit ($want_date): $other_dates"
 
 log "the program says what it is: its icon, version block and manifest, all under language 1041"
 command -v wrestool >/dev/null || fail "wrestool is missing; run scripts/setup windows"
@@ -286,6 +292,46 @@ x_key "$outcome" Return
 x_window_gone "$app" "$OUTCOME"
 cmp -s "$OTHER" "$X_WORK/theirs.dat" || fail "the other program's bytes were overwritten"
 ! ls "$OTHER".*.bak >/dev/null 2>&1 || fail "a backup was made although nothing was written"
+
+log "File > 前のセーブで絞り込む (Alt+F N): ten units of 300/300, narrowed by an earlier copy to リコ alone"
+SQUAD="$X_WORK/squad/data2.dat"
+BEFORE="$X_WORK/squad-before/data2.dat"
+mkdir -p "$X_WORK/squad" "$X_WORK/squad-before"
+cp "$SOURCE_DIR/samples/data2.dat" "$SQUAD"
+cp "$SOURCE_DIR/samples/data2-before.dat" "$BEFORE"
+x_open_file "$main" "$(winepath -w "$SQUAD")"
+main_click "$main" 96 43
+type_field "$main" 300
+main_click "$main" 184 43
+type_field "$main" 300
+x_key "$main" alt+f n
+narrow=$(x_window "$app" '前のセーブで絞り込む')
+x_type "$narrow" "$(winepath -w "$BEFORE")"
+x_key "$narrow" Tab Tab
+type_field "$narrow" 250
+x_shot "$narrow" "$X_WORK/narrow.png"
+x_key "$narrow" Return
+x_window_gone "$app" '前のセーブで絞り込む'
+main_click "$main" 121 87
+only=$(x_window "$app" "$EDIT")
+sleep 0.5
+# 変更, スキップ, 書き換え中止, then the HP field: 280, and Return presses 変更.
+x_key "$only" Tab Tab Tab
+type_field "$only" 280
+x_key "$only" Return
+outcome=$(x_window "$app" "$OUTCOME")
+[ "$(x_count "$app" "$EDIT")" = 0 ] || fail "another candidate came up beside the narrowed one"
+x_key "$outcome" Return
+x_window_gone "$app" "$OUTCOME"
+expected=$(printf '%d %o %o' $((28988 + 2 + 1)) 44 24)
+actual=$({ cmp -l "$SOURCE_DIR/samples/data2.dat" "$SQUAD" || true; } | tr -s ' ' | sed 's/^ //')
+[ "$actual" = "$expected" ] || fail "bytes changed: '${actual:0:200}', expected '$expected'"
+cmp -s "$BEFORE" "$SOURCE_DIR/samples/data2-before.dat" || fail "the earlier copy changed"
+log "exactly リコ's HP changed: $actual; the earlier copy is as it was"
+x_key "$main" alt+f n
+narrow=$(x_window "$app" '前のセーブで絞り込む')
+x_key "$narrow" alt+c
+x_window_gone "$app" '前のセーブで絞り込む'
 
 log "move the main window, close it: the placement lands in the registry"
 x_move "$main" 100 120

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Going back by keys alone on a real X server with a window manager: the walkthrough's search heals
 # アルト (120 -> 150), then File > バックアップから戻す lists the run's backup first and Return writes it
-# back; the save's bytes are the sample's again, and both versions lie beside it as backups.
+# back; the save's bytes are the sample's again, and both versions lie beside it as backups. A FIFO
+# named like the newest backup is left out of the list (no hang), and a save that is gone is made
+# again from its newest backup, with nothing backed up first.
 # Usage: test_restore.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
 
@@ -27,7 +29,7 @@ dismiss() {
     x_window_gone "$app" "$1"
 }
 
-backups() { find "$X_WORK/saves" -maxdepth 1 -name 'data1.dat.*.bak' | sort; }
+backups() { find "$X_WORK/saves" -maxdepth 1 -type f -name 'data1.dat.*.bak' | sort; }
 
 x_start_app app
 main=$(x_window "$app" "$MAIN")
@@ -84,5 +86,29 @@ cmp -s "$X_WORK/original.dat" "$SAVE" || fail "Escape changed the save"
 hive=$(if [ "$(head -c 2 "$HIVE" | od -An -tx1 | tr -d ' ')" = fffe ]; then iconv -f UTF-16LE -t UTF-8 "$HIVE"; else cat "$HIVE"; fi)
 grep -A4 -F '[HKEY_LOCAL_MACHINE\SOFTWARE\TALQEN\VELDANOX\Restore]' <<<"$hive" | grep -c '=dword:' | grep -qx 4 \
     || fail "the list's placement is not stored: $hive"
+
+log "a FIFO named like the newest backup: the list opens without it, Return restores the edited save"
+mkfifo "$X_WORK/saves/data1.dat.20991231-235959.bak"
+x_key "$main" alt+f r
+restore=$(x_window "$app" "$RESTORE")
+x_key "$restore" Return
+x_window_gone "$app" "$RESTORE"
+dismiss "$OUTCOME"
+cmp -s "$X_WORK/edited.dat" "$SAVE" || fail "the save is not the edited one after the second restore"
+[ -p "$X_WORK/saves/data1.dat.20991231-235959.bak" ] || fail "the FIFO is gone"
+[ "$(backups | wc -l)" = 3 ] || fail "not three backups after the second restore: $(backups)"
+
+log "the save removed: the list still opens for its name, Return makes it again from the newest backup"
+newest=$(backups | grep -vxF -e "$run_backup" -e "$new_backup")
+cmp -s "$X_WORK/original.dat" "$newest" || fail "the second restore's backup is not the sample"
+rm "$SAVE"
+x_key "$main" alt+f r
+restore=$(x_window "$app" "$RESTORE")
+x_key "$restore" Return
+x_window_gone "$app" "$RESTORE"
+dismiss "$OUTCOME"
+cmp -s "$X_WORK/original.dat" "$SAVE" || fail "the save was not made again from the newest backup"
+[ "$(backups | wc -l)" = 3 ] || fail "a backup was made although there was no save: $(backups)"
+[ -z "$(find "$X_WORK/saves" -name '*.tmp')" ] || fail "a temporary is left: $(ls -a "$X_WORK/saves")"
 
 log "PASS"

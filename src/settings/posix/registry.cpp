@@ -206,6 +206,14 @@ std::int32_t TRegistry::ReadInteger(const QString& name) const
 
 void TRegistry::WriteInteger(const QString& name, std::int32_t value)
 {
+    WriteIntegers({ { name, value } });
+}
+
+void TRegistry::WriteIntegers(std::initializer_list<std::pair<QString, std::int32_t>> values)
+{
+    if (values.size() == 0)
+        return;
+    const QString& name = values.begin()->first;
     if (!open_)
         throw valueError("書き込めません", name, notOpen(failure_));
     QString why;
@@ -214,7 +222,8 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
     std::optional<RegistryHive> hive = loadHive(&why);
     if (!hive)
         throw valueError("書き込めません", name, why);
-    hive->SetDword(path_, name, value);
+    for (const auto& [each, value] : values)
+        hive->SetDword(path_, each, value);
     if (!saveHive(*hive, &why))
         throw valueError("書き込めません", name, why);
 }

@@ -89,6 +89,12 @@ void TRegistry::WriteInteger(const QString& name, std::int32_t value)
         throw valueError("書き込めません", name, SystemErrorText(int(status)));
 }
 
+void TRegistry::WriteIntegers(std::initializer_list<std::pair<QString, std::int32_t>> values)
+{
+    for (const auto& [name, value] : values)
+        WriteInteger(name, value);
+}
+
 void TRegistry::CloseKey() noexcept
 {
     if (key_)
