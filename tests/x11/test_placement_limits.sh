@@ -49,6 +49,12 @@ quit() {
     if x_alive "$app"; then
         log "Alt+F4 left the main window open; 終了 instead"
         main_click "$main" 121 124
+        sleep 2
+        if [ "$(x_count "$app" '終了')" = 0 ]; then
+            # The program takes no input: what its threads are doing, for the report.
+            command -v gdb >/dev/null && gdb -p "$app" -batch -ex 'thread apply all bt 25' >"$X_WORK/stuck.txt" 2>&1
+            fail "the program takes no input (its stacks: $X_WORK/stuck.txt)"
+        fi
         x_key "$(x_window "$app" '終了')" y
     fi
     x_wait_exit "$app" code
