@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 
 TApplication* Application = nullptr;
 
@@ -85,6 +86,29 @@ QWidget* messageOwner()
     return QApplication::activeWindow();
 }
 
+// Qt shows a box's details in a text that never takes the focus and has no name: a screen reader
+// never reads it and the keyboard never reaches it. Shown, it takes the focus; Tab goes on.
+class ReachableDetails : public QObject {
+public:
+    explicit ReachableDetails(QTextEdit* text)
+        : QObject(text)
+    {
+        text->setObjectName(QStringLiteral("details"));
+        text->setAccessibleName(QStringLiteral("詳細"));
+        text->setFocusPolicy(Qt::StrongFocus);
+        text->setTabChangesFocus(true);
+        text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            static_cast<QWidget*>(watched)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+};
+
 } // namespace
 
 int TApplication::MessageBox(
@@ -105,8 +129,11 @@ int TApplication::MessageBox(
     box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     // As on Windows, the first button is the default one.
     box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
-    if (!details.isEmpty())
+    if (!details.isEmpty()) {
         box.setDetailedText(details);
+        if (auto* text = box.findChild<QTextEdit*>())
+            new ReachableDetails(text);
+    }
     const int answer = box.exec();
     if (answer == QMessageBox::Yes)
         return IDYES;

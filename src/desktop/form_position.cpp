@@ -72,14 +72,31 @@ QMargins FormBounds::frame() const
     return provisional_ ? guessed_ : lastFrame_;
 }
 
+QRect FormBounds::around(const QRect& inner, const QMargins& f) const
+{
+    // The corner where the frame lies in Qt's pixels; the size with the frame as the screen shows
+    // it, so that a size stored at one scale gives the same inside at another.
+    const QMargins s = ScreenFrame(window_, f);
+    return QRect(inner.left() - f.left(), inner.top() - f.top(), inner.width() + s.left() + s.right(),
+        inner.height() + s.top() + s.bottom());
+}
+
+QSize FormBounds::inside(const QSize& outer, const QMargins& f) const
+{
+    // A window with no inside is never mapped: a size of 0 gets the smallest one there is.
+    const QMargins s = ScreenFrame(window_, f);
+    return QSize(std::max(outer.width() - s.left() - s.right(), 1),
+        std::max(outer.height() - s.top() - s.bottom(), 1));
+}
+
 QRect FormBounds::outer() const
 {
     const QMargins f = frame();
     const QRect inner = window_.geometry();
     if (placed_)
-        return inner.marginsAdded(f);
+        return around(inner, f);
     // Before the first showing: what was asked for, the rest from the window as it is.
-    const QRect now = inner.marginsAdded(f);
+    const QRect now = around(inner, f);
     return QRect(left_.value_or(now.left()), top_.value_or(now.top()), width_.value_or(now.width()),
         height_.value_or(now.height()));
 }
@@ -96,20 +113,23 @@ QRect FormBounds::fitted(QRect wanted) const
     return wanted;
 }
 
+QSize FormBounds::client(const QSize& outer, const QMargins& f) const
+{
+    const QSize asked = inside(outer, f);
+    // A window the user may not resize keeps a fixed size; the program still sets it.
+    if (window_.minimumSize() == window_.maximumSize())
+        return asked;
+    // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
+    if (QLayout* layout = window_.layout())
+        layout->activate();
+    return asked.expandedTo(window_.minimumSizeHint()).expandedTo(window_.minimumSize());
+}
+
 void FormBounds::place(const QRect& wanted, const QMargins& f)
 {
-    // A window with no inside is never mapped: a stored size of 0 gets the smallest one there is.
-    QSize client(std::max(wanted.width() - f.left() - f.right(), 1),
-        std::max(wanted.height() - f.top() - f.bottom(), 1));
-    if (window_.minimumSize() == window_.maximumSize()) {
-        // A window the user may not resize keeps a fixed size; the program still sets it.
+    const QSize client = this->client(wanted.size(), f);
+    if (window_.minimumSize() == window_.maximumSize())
         window_.setFixedSize(client);
-    } else {
-        // Below its layout's minimum Qt would grow it later and place it anew, off its stored place.
-        if (QLayout* layout = window_.layout())
-            layout->activate();
-        client = client.expandedTo(window_.minimumSizeHint()).expandedTo(window_.minimumSize());
-    }
     if (QtKnowsFrames()) {
         window_.resize(client);
         if (window_.pos() != wanted.topLeft())
@@ -135,8 +155,7 @@ void FormBounds::Showing()
         lastFrame_ = *expected;
         framesByKind().insert(kindOf(window_), *expected);
     }
-    const QRect inner = window_.geometry();
-    QRect wanted = inner.marginsAdded(f);
+    QRect wanted = around(window_.geometry(), f);
     if (!placed_)
         wanted = QRect(left_.value_or(wanted.left()), top_.value_or(wanted.top()),
             width_.value_or(wanted.width()), height_.value_or(wanted.height()));
@@ -150,9 +169,11 @@ void FormBounds::Showing()
         }))
         Position = poScreenCenter;
     if (Position == poScreenCenter) {
+        // Centred as it shows: the inside it gets, with the frame in Qt's pixels.
+        const QSize shown = client(wanted.size(), f).grownBy(f);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        wanted.moveTopLeft(QPoint(std::max(0, (screen.width() - wanted.width()) / 2),
-            std::max(0, (screen.height() - wanted.height()) / 2)));
+        wanted.moveTopLeft(QPoint(std::max(0, (screen.width() - shown.width()) / 2),
+            std::max(0, (screen.height() - shown.height()) / 2)));
         Position = poDesigned;
     }
     placed_ = true;
@@ -216,9 +237,7 @@ void FormBounds::set(std::optional<int>& asked, int value, void (QRect::*apply)(
         asked = value;
         // The inside follows at once, so the window's own size reads right before it shows.
         const QRect wanted = fitted(outer());
-        const QMargins f = frame();
-        const QSize client(std::max(wanted.width() - f.left() - f.right(), 1),
-            std::max(wanted.height() - f.top() - f.bottom(), 1));
+        const QSize client = inside(wanted.size(), frame());
         if (window_.minimumSize() == window_.maximumSize())
             window_.setFixedSize(client);
         else
@@ -259,5 +278,5 @@ QRect FormBounds::StoredBounds() const
     if (!window_.isMinimized())
         return outer();
     const QRect normal = window_.normalGeometry();
-    return normal.isValid() ? normal.marginsAdded(frame()) : outer();
+    return normal.isValid() ? around(normal, frame()) : outer();
 }

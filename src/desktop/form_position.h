@@ -12,7 +12,9 @@ class QWidget;
 enum TPosition { poDesigned, poScreenCenter };
 
 // A top-level window's bounds as the form library sees them: the outer rectangle, frame included,
-// as the window manager reports it, in Qt's device-independent pixels (screen pixels at scale 1).
+// as the window manager reports it, in Qt's device-independent pixels (screen pixels at scale 1);
+// its size counts the frame as large as the screen shows it (ScreenFrame), so a size stored at
+// one scale gives the same inside at another.
 // Setting one of the four leaves the other three. TForm (form.h) gives every window one of these.
 //
 // Before its first showing a window only notes what was asked for; it is then placed once, by
@@ -52,6 +54,10 @@ protected:
 
 private:
     QMargins frame() const;
+    QRect around(const QRect& inner, const QMargins& frame) const;
+    QSize inside(const QSize& outer, const QMargins& frame) const;
+    // The inside the window gets for an outer size: at least what its layout needs.
+    QSize client(const QSize& outer, const QMargins& frame) const;
     QRect outer() const;
     QRect fitted(QRect outer) const;
     void place(const QRect& outer, const QMargins& frame);

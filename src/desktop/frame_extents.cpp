@@ -45,7 +45,8 @@ std::optional<std::vector<std::uint32_t>> property(
     return items;
 }
 
-std::optional<QMargins> x11Frame(xcb_connection_t* connection, const QWidget& window)
+// The manager's extents as it gives them, in screen pixels: left, right, top, bottom.
+std::optional<QMargins> x11ScreenFrame(xcb_connection_t* connection, const QWidget& window)
 {
     // Asked once per process: the wait for a busy manager's answer reads this property often.
     static const xcb_atom_t frameExtents = atom(connection, "_NET_FRAME_EXTENTS");
@@ -53,10 +54,23 @@ std::optional<QMargins> x11Frame(xcb_connection_t* connection, const QWidget& wi
         = property(connection, xcb_window_t(window.internalWinId()), frameExtents, XCB_ATOM_CARDINAL);
     if (!extents || extents->size() != 4)
         return std::nullopt;
-    // left, right, top, bottom
-    const qreal ratio = window.windowHandle() ? window.windowHandle()->devicePixelRatio() : 1.0;
     const auto& e = *extents;
-    return QMargins(logical(e[0], ratio), logical(e[2], ratio), logical(e[1], ratio), logical(e[3], ratio));
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+}
+
+qreal ratioOf(const QWidget& window)
+{
+    return window.windowHandle() ? window.windowHandle()->devicePixelRatio() : 1.0;
+}
+
+std::optional<QMargins> x11Frame(xcb_connection_t* connection, const QWidget& window)
+{
+    const auto e = x11ScreenFrame(connection, window);
+    if (!e)
+        return std::nullopt;
+    const qreal ratio = ratioOf(window);
+    return QMargins(logical(e->left(), ratio), logical(e->top(), ratio), logical(e->right(), ratio),
+        logical(e->bottom(), ratio));
 }
 
 bool managerAnswersRequests(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request)
@@ -86,6 +100,47 @@ std::optional<QMargins> ReportedFrame(const QWidget& window)
         || margins.bottom() < 0)
         return std::nullopt;
     return margins;
+}
+
+QMargins ScreenFrame(const QWidget& window, const QMargins& logical)
+{
+#if QT_CONFIG(xcb)
+    if (xcb_connection_t* connection = X11Connection()) {
+        // What the manager drew for a frame of this size in Qt's pixels, at this scale: a window
+        // placed before the manager has framed it (with the frame another window of its kind got)
+        // counts its frame as that one did.
+        struct Drawn {
+            QMargins logical;
+            qreal ratio;
+            QMargins screen;
+        };
+        static std::vector<Drawn> drawn;
+        const qreal ratio = ratioOf(window);
+        if (window.internalWinId())
+            if (const auto reported = x11ScreenFrame(connection, window))
+                // The manager's frame of this window, as long as it is the one meant.
+                if (*x11Frame(connection, window) == logical) {
+                    const auto known = std::find_if(drawn.begin(), drawn.end(),
+                        [&](const Drawn& d) { return d.logical == logical && d.ratio == ratio; });
+                    if (known == drawn.end())
+                        drawn.push_back({ logical, ratio, *reported });
+                    else
+                        known->screen = *reported;
+                    return *reported;
+                }
+        for (const Drawn& d : drawn)
+            if (d.logical == logical && d.ratio == ratio)
+                return d.screen;
+        // A frame no window has shown yet: as large on the screen as in Qt's pixels there, within
+        // a pixel.
+        const auto screen = [ratio](int edge) { return int(std::lround(edge * ratio)); };
+        return QMargins(
+            screen(logical.left()), screen(logical.top()), screen(logical.right()), screen(logical.bottom()));
+    }
+#else
+    Q_UNUSED(window);
+#endif
+    return logical;
 }
 
 bool QtKnowsFrames()

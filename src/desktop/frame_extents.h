@@ -18,6 +18,12 @@ std::optional<QMargins> ReportedFrame(const QWidget& window);
 // beforehand (X11's _NET_REQUEST_FRAME_EXTENTS), asks and waits for the answer at most `bound`.
 std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds bound);
 
+// The frame `logical` (as ReportedFrame or ExpectedFrame gave it) at its size on the screen: what
+// the window manager draws, in screen pixels, which it draws the same at every scale of Qt's
+// (X11); elsewhere the window system scales its frames with the rest, and this is `logical`.
+// A window's stored size counts its frame so, and its inside comes back the same at any scale.
+QMargins ScreenFrame(const QWidget& window, const QMargins& logical);
+
 // Whether Qt itself knows a window's frame before it is mapped, and so places a window by its
 // outer corner exactly: everywhere but on X11.
 bool QtKnowsFrames();

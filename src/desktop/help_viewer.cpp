@@ -1,14 +1,18 @@
 #include "desktop/help_viewer.h"
 
+#include "desktop/frame_extents.h"
 #include "save/whole_file.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -127,16 +131,48 @@ private:
 
 QPointer<HelpViewer> viewer;
 
+// Centred on its owner as far as the free area of the owner's screen allows (no panel covers it,
+// no edge cuts it), frame included; smaller than its designed size only on a smaller area.
+void placeBeside(QWidget& window, const QWidget* owner)
+{
+    const QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    const QScreen* screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame
+        = ExpectedFrame(window, std::chrono::milliseconds(1500))
+              .value_or(ownerWindow ? ReportedFrame(*ownerWindow).value_or(QMargins()) : QMargins());
+    const QSize inside = window.size().boundedTo(area.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
+    QRect outer(QPoint(), inside.grownBy(frame));
+    QRect ownerOuter = area;
+    if (ownerWindow)
+        ownerOuter = ownerWindow->geometry().marginsAdded(ReportedFrame(*ownerWindow).value_or(QMargins()));
+    outer.moveCenter(ownerOuter.center());
+    outer.moveLeft(std::clamp(outer.left(), area.left(), area.left() + area.width() - outer.width()));
+    outer.moveTop(std::clamp(outer.top(), area.top(), area.top() + area.height() - outer.height()));
+    if (QtKnowsFrames()) {
+        window.resize(inside);
+        window.move(outer.topLeft());
+    } else {
+        window.setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), inside));
+    }
+}
+
 } // namespace
 
 bool ShowHelp(const QString& helpFile, int context, QWidget* owner)
 {
-    if (!viewer)
+    const bool fresh = !viewer;
+    if (fresh)
         viewer = new HelpViewer(owner);
     if (!viewer->open(helpFile, context)) {
         delete viewer;
         return false;
     }
+    // Placed once; where the user moves it then is theirs.
+    if (fresh)
+        placeBeside(*viewer, owner);
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

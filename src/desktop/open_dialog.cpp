@@ -4,7 +4,10 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHash>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QSettings>
 #include <QUrl>
 
@@ -48,6 +51,26 @@ void nameSidebarPlaces(QFileDialog& dialog, const QHash<QUrl, QString>& names)
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog, rename);
 }
 
+// Qt writes sizes and dates in the system's locale; the program's own (Japanese) is the one asked.
+class ProgramLocaleColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        enum { Size = 1, Modified = 3 };
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != Size && index.column() != Modified))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == Modified)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        // A folder's size stays as Qt shows it: none.
+        return files->isDir(source) ? QIdentityProxyModel::data(index, role)
+                                    : QVariant(QLocale().formattedDataSize(files->size(source)));
+    }
+};
+
 } // namespace
 
 bool TOpenDialog::Execute(QWidget* owner)
@@ -61,6 +84,7 @@ bool TOpenDialog::Execute(QWidget* owner)
     dialog.setFileMode(QFileDialog::AnyFile);
     // The entry reads as its label alone, without the pattern Qt would add in brackets.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new ProgramLocaleColumns(&dialog));
     const qsizetype bar = Filter.indexOf(u'|');
     if (bar >= 0)
         dialog.setNameFilter(Filter.left(bar) + QStringLiteral(" (") + Filter.mid(bar + 1) + u')');

@@ -5,6 +5,8 @@
 #include "desktop/fonts.h"
 #include "desktop/placement_store.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -32,6 +34,58 @@ int MulDiv(int number, int numerator, int denominator)
     return int(std::lround(double(number) * numerator / denominator));
 }
 
+// The credits are pixels: a screen reader reads their lines as the text of a label, which is the
+// view's name.
+class CreditsText : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit CreditsText(QWidget* view)
+        : QAccessibleWidget(view, QAccessible::StaticText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    using QAccessibleWidget::text;
+    QString text(int startOffset, int endOffset) const override
+    {
+        return credits().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(credits().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString credits() const { return widget()->accessibleName(); }
+};
+
+QAccessibleInterface* creditsText(const QString&, QObject* object)
+{
+    auto* view = object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+    if (!view || view->objectName() != QLatin1String("pbxView")
+        || !qobject_cast<TfrmAboutMan*>(view->window()))
+        return nullptr;
+    return new CreditsText(view);
+}
+
 } // namespace
 
 TfrmAboutMan::TfrmAboutMan(QWidget* owner)
@@ -57,12 +111,17 @@ TfrmAboutMan::TfrmAboutMan(QWidget* owner)
     surface_ = QImage(pbxView->size(), QImage::Format_RGB32);
     surface_.fill(Qt::white);
     pbxView->setPixmap(QPixmap::fromImage(surface_));
-    // The credits are pixels; a screen reader reads their lines from here.
+    // The credits are pixels; a screen reader reads their lines from here (creditsText).
     QStringList credits;
     for (const QString& line : Memo1->toPlainText().split(u'\n'))
         if (!line.trimmed().isEmpty())
             credits.append(line.trimmed());
-    pbxView->setAccessibleDescription(credits.join(u'\n'));
+    static const bool installed = [] {
+        QAccessible::installFactory(creditsText);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    pbxView->setAccessibleName(credits.join(u'\n'));
 
     Guarded([this] { FormCreate(); });
 }

@@ -47,6 +47,8 @@ TForm8::TForm8(QWidget* parent)
     resize(239, MainMenu1->sizeHint().height() + 168);
     MaskEdit1->SetText(QStringLiteral("0"));
     MaskEdit2->SetText(QStringLiteral("0"));
+    for (TMaskEdit* field : { MaskEdit1, MaskEdit2 })
+        DescribeNumberField(field, 999);
     OpenDialog1.Filter = QStringLiteral("セーブデータ（Data*.dat）|data*.dat");
     setAcceptDrops(true);
     // The number fields take dropped text themselves; a dropped file is the window's.

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QValidator>
+#include <optional>
 
 namespace {
 
@@ -25,7 +26,25 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// A key's text that may enter: ASCII digits and the blank of an empty position.
+// What a Japanese input method in full-width mode gives: full-width digits and the ideographic
+// space stand for their ASCII twins.
+QString folded(QString text)
+{
+    for (QChar& c : text) {
+        if (c >= QChar(0xFF10) && c <= QChar(0xFF19))
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+        else if (c == QChar(0x3000))
+            c = u' ';
+    }
+    return text;
+}
+
+bool digitsAndBlanks(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return isAsciiDigit(c) || c == u' '; });
+}
+
+// A key's text that may enter once folded: ASCII digits and the blank of an empty position.
 bool typeable(const QString& text)
 {
     return std::all_of(
@@ -39,12 +58,17 @@ bool insertsText(const QKeyEvent* event)
     return held != Qt::ControlModifier && held != (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
-// The mask drops letters; a digit of another script or width would be taken as a number, so a
-// text holding one is refused whole.
-bool pasteable(const QString& text)
+// A pasted or dropped text as it enters: folded, without the line break a copied line ends in.
+// Empty when it holds anything but digits and blanks: the mask would drop a sign or a letter
+// without a word ("-5" would become "5").
+std::optional<QString> pasteText(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), isAsciiDigit)
-        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isNumber() && !isAsciiDigit(c); });
+    QString entering = folded(text);
+    while (entering.endsWith(u'\n') || entering.endsWith(u'\r'))
+        entering.chop(1);
+    if (!digitsAndBlanks(entering))
+        return std::nullopt;
+    return entering;
 }
 
 // Qt's mask takes any Unicode digit ("１", "٣", "½"); every change that would put one in the
@@ -71,7 +95,10 @@ QString maskFor(qsizetype length)
 // A dropped text enters as a pasted one; a dropped file is left to the window.
 bool takesDrop(const QMimeData* data)
 {
-    return !data->hasUrls() && pasteable(data->text());
+    if (data->hasUrls())
+        return false;
+    const std::optional<QString> text = pasteText(data->text());
+    return text && !text->isEmpty();
 }
 
 } // namespace
@@ -115,8 +142,18 @@ void TMaskEdit::setShownText(const QString& text)
 
 void TMaskEdit::Paste()
 {
-    if (pasteable(QGuiApplication::clipboard()->text()))
-        paste();
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void TMaskEdit::pasteFrom(QClipboard::Mode mode)
+{
+    const std::optional<QString> text = pasteText(QGuiApplication::clipboard()->text(mode));
+    if (!text) {
+        QApplication::beep();
+        return;
+    }
+    if (!text->isEmpty() && !isReadOnly())
+        insert(*text);
 }
 
 QString TMaskEdit::refusalMessage()
@@ -202,6 +239,15 @@ void TMaskEdit::mouseMoveEvent(QMouseEvent* event)
 
 void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The middle button pastes the selection as Ctrl+V pastes the clipboard.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (rect().contains(event->position().toPoint())) {
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            pasteFrom(QClipboard::Selection);
+        }
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         selectingByClick_ = false;
@@ -240,19 +286,29 @@ void TMaskEdit::dragMoveEvent(QDragMoveEvent* event)
 
 void TMaskEdit::dropEvent(QDropEvent* event)
 {
-    if (takesDrop(event->mimeData()))
-        QLineEdit::dropEvent(event);
-    else
+    if (!takesDrop(event->mimeData())) {
         event->ignore();
+        return;
+    }
+    QMimeData entering;
+    entering.setText(*pasteText(event->mimeData()->text()));
+    QDropEvent drop(
+        event->position(), event->possibleActions(), &entering, event->buttons(), event->modifiers());
+    drop.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
 }
 
 void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     // Composing text never shows in the field; only a committed run of digits enters.
     QInputMethodEvent committed;
-    if (typeable(event->commitString()))
-        committed.setCommitString(
-            event->commitString(), event->replacementStart(), event->replacementLength());
+    const QString text = folded(event->commitString());
+    if (typeable(text))
+        committed.setCommitString(text, event->replacementStart(), event->replacementLength());
+    else
+        QApplication::beep();
     QLineEdit::inputMethodEvent(&committed);
     event->accept();
 }
@@ -293,10 +349,22 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        // A refused key leaves text and selection as they were.
-        if (insertsText(event) && !typeable(event->text())) {
-            event->accept();
-            return;
+        if (insertsText(event) && !event->text().isEmpty()) {
+            const QString text = folded(event->text());
+            // A refused key beeps and leaves text and selection as they were.
+            if (!typeable(text)) {
+                QApplication::beep();
+                event->accept();
+                return;
+            }
+            if (text != event->text()) {
+                QKeyEvent ascii(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
+                    event->count());
+                QLineEdit::keyPressEvent(&ascii);
+                event->setAccepted(ascii.isAccepted());
+                return;
+            }
         }
         QLineEdit::keyPressEvent(event);
     }

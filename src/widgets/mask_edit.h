@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 
 // The number field of every window: edit mask "099;1; " (three digit positions, the first
@@ -19,8 +20,9 @@ public:
     // The user changed the text since the program last set it.
     bool Edited() const { return edited_; }
 
-    // Pastes the clipboard's digits; a clipboard without ASCII digits, or with digits of
-    // another script or width, changes nothing.
+    // Pastes the clipboard's digits, full-width ones as their ASCII twins; a clipboard holding
+    // anything but digits and blanks (a sign, a letter, a digit of another script) beeps and
+    // changes nothing.
     void Paste();
 
     // The report shown when a changed field with an empty first position is left.
@@ -45,6 +47,7 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
+    void pasteFrom(QClipboard::Mode mode);
     bool satisfiesMask() const;
     void refuse();
     bool windowHasDefaultButton() const;

@@ -233,7 +233,13 @@ void tst_AboutMan::credits()
 void tst_AboutMan::creditsReadByScreenReader()
 {
     TfrmAboutMan box(nullptr);
-    const QString read = QAccessible::queryAccessibleInterface(box.pbxView)->text(QAccessible::Description);
+    // A label whose text is the credits, as a screen reader reads a label.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(box.pbxView);
+    QCOMPARE(view->role(), QAccessible::StaticText);
+    QAccessibleTextInterface* text = view->textInterface();
+    QVERIFY(text);
+    const QString read = text->text(0, text->characterCount());
+    QCOMPARE(view->text(QAccessible::Name), read);
     const QStringList lines = read.split(u'\n');
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.mid(0, 3), QStringList({ u"ヴェルダ・ノクス"_s, u"改造プログラム"_s, u"Version 1.00"_s }));

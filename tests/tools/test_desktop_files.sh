@@ -14,6 +14,9 @@ entry="$SOURCE_DIR/resources/veldanox-edit.desktop"
 out=$(desktop-file-validate "$entry" 2>&1) || { echo "$out" >&2; echo "FAIL: desktop-file-validate rejects $entry" >&2; exit 1; }
 [ -z "$out" ] || { echo "$out" >&2; echo "FAIL: desktop-file-validate has something to say about $entry" >&2; exit 1; }
 echo "ok: $entry"
+# "Open with" from a file manager hands over the file; no file type is claimed (saves have none).
+grep -qx 'Exec=veldanox-edit %f' "$entry" || { echo "FAIL: the desktop entry does not pass the file (%f)" >&2; exit 1; }
+! grep -q '^MimeType=' "$entry" || { echo "FAIL: the desktop entry claims a file type" >&2; exit 1; }
 
 metainfo="$BUILD/resources/jp.talqen.veldanox_edit.metainfo.xml"
 [ -s "$metainfo" ] || { echo "FAIL: the build wrote no $metainfo" >&2; exit 1; }

@@ -46,6 +46,8 @@ private slots:
     void setText();
     void paste_data();
     void paste();
+    void fullWidth_data();
+    void fullWidth();
     void refusedInput_data();
     void refusedInput();
     void composingTextNeverLands();
@@ -198,7 +200,11 @@ void tst_MaskEdit::paste_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("digits") << u"123"_s << u"123"_s;
-    QTest::newRow("digits among letters") << u"a1b2"_s << u"12 "_s;
+    QTest::newRow("full-width digits") << u"１５０"_s << u"150"_s;
+    QTest::newRow("mixed widths") << u"1２3"_s << u"123"_s;
+    QTest::newRow("a copied line") << u"150\n"_s << u"150"_s;
+    QTest::newRow("a blank between digits") << u"1 5"_s << u"1 5"_s;
+    QTest::newRow("an ideographic space between digits") << u"１　５"_s << u"1 5"_s;
     QTest::newRow("more digits than positions") << u"98765"_s << u"987"_s;
 }
 
@@ -211,8 +217,9 @@ void tst_MaskEdit::paste()
     focusField();
     window->field->setCursorPosition(0);
     QGuiApplication::clipboard()->setText(clipboard);
-    window->field->paste();
+    QTest::keyClick(window->field, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(window->field->Text(), expected);
+    QVERIFY(window->field->Edited());
 }
 
 void tst_MaskEdit::exitFiresOnlyForThisWindow()
@@ -331,6 +338,51 @@ void typeText(QWidget* widget, const QString& text)
 
 } // namespace
 
+// Rows as Qt's own keypress_inputMask_data: the field's mask, the keys typed from its first
+// position (each character one key, as a keyboard layout without an input method gives it), the
+// text and the shown text. The field starts with as many blanks as its mask has positions.
+void tst_MaskEdit::fullWidth_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedDisplayText");
+
+    QTest::newRow("full-width digits") << u"000"_s << u"１５０"_s << u"150"_s << u"150"_s;
+    QTest::newRow("mixed widths") << u"000"_s << u"1５0"_s << u"150"_s << u"150"_s;
+    QTest::newRow("ideographic space leaves a blank") << u"000"_s << u"1　0"_s << u"10"_s << u"1 0"_s;
+    QTest::newRow("full-width sign refused") << u"000"_s << u"－５"_s << u"5"_s << u"5  "_s;
+    QTest::newRow("full-width letter refused") << u"000"_s << u"ａ９"_s << u"9"_s << u"9  "_s;
+    QTest::newRow("Arabic-Indic digit refused") << u"000"_s << u"٣1"_s << u"1"_s << u"1  "_s;
+    QTest::newRow("no fourth position") << u"000"_s << u"１２３４"_s << u"123"_s << u"123"_s;
+    QTest::newRow("four positions of a long value") << u"0000"_s << u"１２３４"_s << u"1234"_s << u"1234"_s;
+}
+
+void tst_MaskEdit::fullWidth()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, keys);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedDisplayText);
+
+    window->field->SetText(QString(mask.size(), u' '));
+    QCOMPARE(window->field->inputMask(), mask);
+    focusField();
+    window->field->setCursorPosition(0);
+    typeText(window->field, keys);
+    QCOMPARE(window->field->text(), expectedText);
+    QCOMPARE(window->field->displayText(), expectedDisplayText);
+    // Committed by an input method, the same keys give the same text.
+    window->field->SetText(QString(mask.size(), u' '));
+    window->field->setCursorPosition(0);
+    for (const QChar c : keys) {
+        QInputMethodEvent event;
+        event.setCommitString(c);
+        QApplication::sendEvent(window->field, &event);
+    }
+    QCOMPARE(window->field->displayText(), expectedDisplayText);
+}
+
 enum class Input { Typed, Pasted, PastedFromMenu, Committed };
 Q_DECLARE_METATYPE(Input)
 
@@ -339,18 +391,22 @@ void tst_MaskEdit::refusedInput_data()
     QTest::addColumn<Input>("how");
     QTest::addColumn<QString>("input");
 
-    QTest::newRow("full-width digit typed") << Input::Typed << u"１"_s;
     QTest::newRow("letter typed") << Input::Typed << u"a"_s;
+    QTest::newRow("full-width letter typed") << Input::Typed << u"ａ"_s;
     QTest::newRow("sign typed") << Input::Typed << u"-"_s;
     QTest::newRow("½ typed") << Input::Typed << u"½"_s;
     QTest::newRow("² typed") << Input::Typed << u"²"_s;
     QTest::newRow("Arabic-Indic three typed") << Input::Typed << u"٣"_s;
     QTest::newRow("Roman four typed") << Input::Typed << u"Ⅳ"_s;
-    QTest::newRow("full-width digits pasted") << Input::Pasted << u"１２３"_s;
-    QTest::newRow("mixed widths pasted") << Input::Pasted << u"1２3"_s;
     QTest::newRow("letters pasted") << Input::Pasted << u"abc"_s;
-    QTest::newRow("full-width digits pasted from the menu") << Input::PastedFromMenu << u"１２３"_s;
-    QTest::newRow("full-width digits committed") << Input::Committed << u"１２"_s;
+    QTest::newRow("a sign pasted") << Input::Pasted << u"-5"_s;
+    QTest::newRow("a full-width sign pasted") << Input::Pasted << u"－５"_s;
+    QTest::newRow("digits among letters pasted") << Input::Pasted << u"a1b2"_s;
+    QTest::newRow("a decimal point pasted") << Input::Pasted << u"1.5"_s;
+    QTest::newRow("Arabic-Indic digits pasted") << Input::Pasted << u"١٢٣"_s;
+    QTest::newRow("a tab between digits pasted") << Input::Pasted << u"1\t5"_s;
+    QTest::newRow("a sign pasted from the menu") << Input::PastedFromMenu << u"-5"_s;
+    QTest::newRow("letters committed") << Input::Committed << u"ab"_s;
 }
 
 // A refused key or paste leaves the text and the selection as they were.
@@ -543,7 +599,8 @@ void tst_MaskEdit::drops_data()
     QTest::addColumn<bool>("taken");
 
     QTest::newRow("digits") << u"42"_s << QString() << true;
-    QTest::newRow("full-width digits") << u"４２"_s << QString() << false;
+    QTest::newRow("full-width digits") << u"４２"_s << QString() << true;
+    QTest::newRow("a sign") << u"-42"_s << QString() << false;
     QTest::newRow("letters only") << u"abc"_s << QString() << false;
     // A file manager's drag carries the path as text as well; the window, not the field, takes it.
     QTest::newRow("a file") << u"/save/data1.dat"_s << u"file:///save/data1.dat"_s << false;
@@ -555,12 +612,12 @@ void tst_MaskEdit::drops()
     QFETCH(QString, url);
     QFETCH(bool, taken);
 
-    window->field->SetText("150");
+    window->field->SetText("1");
     QMimeData data;
     data.setText(text);
     if (!url.isEmpty())
         data.setUrls({ QUrl(url) });
-    const QPoint at = window->field->rect().center();
+    const QPoint at(2, window->field->rect().center().y());
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->field, &enter);
     QCOMPARE(enter.isAccepted(), taken);
@@ -568,7 +625,9 @@ void tst_MaskEdit::drops()
     QApplication::sendEvent(window->field, &drop);
     QCOMPARE(drop.isAccepted(), taken);
     if (!taken)
-        QCOMPARE(window->field->Text(), u"150"_s);
+        QCOMPARE(window->field->Text(), u"1  "_s);
+    else
+        QVERIFY2(window->field->Text().contains(u"42"), qPrintable(window->field->Text()));
 }
 
 QTEST_MAIN(tst_MaskEdit)

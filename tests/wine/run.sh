@@ -156,6 +156,14 @@ source "$SOURCE_DIR/tests/tools/system_words.sh"
 check_words windows "$APP_DIR/veldanox-edit.HLP" "$APP_DIR/README.txt" || fail "the zip speaks of another system"
 cmp -s "$APP_DIR/veldanox-edit.HLP" "$APP_DIR/veldanox-edit.html" || fail "veldanox-edit.html is not the help document"
 grep -qF veldanox-edit.html "$APP_DIR/README.txt" || fail "README.txt never names veldanox-edit.html"
+log "README.txt and the help name every key of the registry and say when the save is locked"
+for doc in "$APP_DIR/README.txt" "$APP_DIR/veldanox-edit.HLP"; do
+    for key in UNIT8 UNIT9 Restore Aboutman; do
+        grep -qF "$key（" "$doc" || fail "$(basename "$doc") does not name the key $key"
+    done
+    grep -qF 'バックアップから戻している間' "$doc" || fail "$(basename "$doc") does not say that a restore locks the save"
+    ! grep -qF 'ツールが開いている間' "$doc" || fail "$(basename "$doc") says the save is locked while the tool is open"
+done
 PROBE="$BUILD/open_probe.exe"
 MAIN='検索画面'
 EDIT='ヴェルダ・ノクス'
@@ -345,6 +353,20 @@ w_start again
 main=$(x_window "$again" "$MAIN")
 now=$(x_frame_at "$main" "$left")
 [ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
+log "F1 with the main window there: the help window lies wholly within the screen's free area"
+x_key "$main" F1
+help=$(x_window "$again" 'veldanox-edit ヘルプ')
+sleep 1
+g=($(x_frame_geometry "$help"))
+area=($(xprop -root _NET_WORKAREA | sed 's/.*= *//; s/,//g'))
+# Within the slack by which Wine's frame and the window manager's differ (see the placement below).
+s=8
+[ $((g[0] + s)) -ge "${area[0]}" ] && [ $((g[1] + s)) -ge "${area[1]}" ] \
+    && [ $((g[0] + g[2] - s)) -le $((area[0] + area[2])) ] && [ $((g[1] + g[3] - s)) -le $((area[1] + area[3])) ] \
+    || soft_fail "the help window's frame ${g[*]} is not within the free area ${area[*]:0:4}"
+log "help window at ${g[*]}"
+x_key "$help" alt+F4
+x_window_gone "$again" 'veldanox-edit ヘルプ'
 x_key "$main" alt+F4
 x_wait_exit "$again" code
 [ "$code" = 0 ] || fail "closing the main window ended the program with $code"

@@ -343,3 +343,22 @@ another_window() {
         sleep 0.2
     done
 }
+
+# The whole text of the focused field of window $1, blanks included, read through the clipboard;
+# "nothing copied" when no field has the focus, after FIELD_WAIT seconds (X_TIMEOUT by default).
+field_text() {
+    printf 'nothing copied' | xclip -selection clipboard -i >/dev/null 2>&1
+    x_key "$1" ctrl+a ctrl+c
+    local deadline=$((SECONDS + ${FIELD_WAIT:-$X_TIMEOUT})) text
+    until text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$text" != 'nothing copied' ]; do
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.1
+    done
+    printf '%s' "$text"
+}
+
+expect_field() {
+    local id=$1 want=$2 what=$3 got
+    got=$(field_text "$id")
+    [ "$got" = "$want" ] || soft_fail "$what: the field reads '$got', not '$want'"
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What a screen reader reads of each window, through AT-SPI as Orca reads it (tests/x11/atspi_tree.py
-# on a private session bus): the main window, the edit dialog with its buttons in the keyboard
-# order and each number field's valid values, the named progress bar behind it, the About box's
-# credits, and the help window as a window of its own that Escape closes.
+# on a private session bus): the main window with each number field's valid values, the edit
+# dialog with its buttons in the keyboard order and its fields' valid values, the named progress
+# bar behind it, the error box's cause (named, given the focus, reached by Tab), the About box's
+# credits as text, and the help window as a window of its own that Escape closes. The program runs
+# under the C locale: the open dialog's dates and type names still read Japanese.
 # Usage: test_accessibility.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
@@ -45,7 +47,8 @@ expect() {
 
 SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
-x_start_app app
+# The program under the C locale (its UTF-8 form, so that Xlib writes the titles xdotool reads).
+LANG=C.UTF-8 x_start_app app
 main=$(x_window "$app" '検索画面')
 
 log "the main window"
@@ -53,8 +56,24 @@ tree "$app" '検索画面' main
 expect main frame 検索画面
 expect main 'push button' 検索開始
 expect main 'push button' 終了
-expect main text 現在のＨＰ
-expect main text 最大ＨＰ
+expect main text 現在のＨＰ '有効値は（0～999）です。'
+expect main text 最大ＨＰ '有効値は（0～999）です。'
+
+log "the open dialog under the C locale: Japanese dates and type names"
+mkdir "$X_WORK/saves"
+touch -d '2026-12-24 18:05' "$X_WORK/saves" "$SAVE"
+x_key "$main" ctrl+o
+dialog=$(x_window "$app" '開く')
+x_type "$dialog" "$X_WORK/"
+x_key "$dialog" Return
+sleep 1
+tree "$app" '開く' open
+expect open 'table cell' saves
+expect open 'table cell' フォルダ
+expect open 'table cell' '2026/12/24 18:05'
+grep -qP '\t(Folder|unknown)\t' "$X_WORK/tree-open.txt" && soft_fail "the open dialog reads English type names"
+x_key "$dialog" Escape
+x_window_gone "$app" '開く'
 
 log "the help window: a frame, closed by Escape"
 x_key "$main" F1
@@ -104,10 +123,39 @@ about=$(x_window "$app" 'About\.\.\.')
 tree "$app" 'About...' about
 expect about dialog About...
 expect about 'push button' OK
-credits=$(grep -P '^image\t\t.' "$X_WORK/tree-about.txt" | cut -f3)
+credits=$("$PYTHON" "$(dirname "$0")/atspi_tree.py" "$app" 'About...' --text "$(grep -P '^label\tヴェルダ・ノクス\\n' "$X_WORK/tree-about.txt" | cut -f2 | sed 's/\\n/\n/g')" 2>>"$X_WORK/atspi.log" || true)
 [[ "$credits" == 'ヴェルダ・ノクス\n改造プログラム\nVersion 1.00\n'*'All rights reserved.' ]] \
-    || soft_fail "the credits view reads '$credits'"
+    || soft_fail "the credits view reads as text '$credits'"
 x_click "$about" 170 280 # OK
 x_window_gone "$app" 'About\.\.\.'
+
+log "the error box's cause: named, given the focus, reached by Tab"
+command -v flock >/dev/null || fail "no flock (util-linux)"
+# The holder is the one process that keeps the lock, so the cleanup's kill leaves nothing behind.
+(exec 9<"$SAVE" && flock -x 9 && exec sleep 600) </dev/null >/dev/null 2>&1 &
+X_PIDS+=($!)
+x_until "the save to be locked" sh -c "! flock -xn '$SAVE' true"
+x_activate "$main"
+main_click "$main" 121 87 # 検索開始: the save cannot be opened exclusively
+outcome=$(x_window "$app" 'ファイル書き換え処理')
+x_until "the details button" "$PYTHON" "$(dirname "$0")/atspi_tree.py" "$app" 'ファイル書き換え処理' --press 詳細を表示...
+sleep 1
+tree "$app" 'ファイル書き換え処理' error
+grep -qP '^text\t詳細\t' "$X_WORK/tree-error.txt" || soft_fail "the cause is no text named 詳細 (see $X_WORK/tree-error.txt)"
+focused() { "$PYTHON" "$(dirname "$0")/atspi_tree.py" "$app" 'ファイル書き換え処理' --focused 2>>"$X_WORK/atspi.log" || true; }
+x_until "the cause to take the focus" sh -c "\"$PYTHON\" \"$(dirname "$0")/atspi_tree.py\" $app 'ファイル書き換え処理' --focused | grep -qxP 'text\t詳細'" \
+    || true
+[ "$(focused)" = "$(printf 'text\t詳細')" ] || soft_fail "the shown cause does not have the focus: $(focused)"
+reached=
+for tab in 1 2 3 4; do
+    xdotool key Tab
+    sleep 0.4
+    now=$(focused)
+    [ "$tab" = 1 ] && [ "$now" = "$(printf 'text\t詳細')" ] && soft_fail "Tab stays in the cause"
+    if [ "$tab" -gt 1 ] && [ "$now" = "$(printf 'text\t詳細')" ]; then reached=1; break; fi
+done
+[ -n "$reached" ] || soft_fail "Tab never comes back to the cause"
+x_key "$outcome" Escape
+x_window_gone "$app" 'ファイル書き換え処理'
 kill "$app"
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # A double click never acts twice: a double click on スキップ skips one candidate (the next one's
 # dialog, which opens at the same place, stays), one on 変更 changes once, and one on the outcome
-# box's OK leaves the main window behind it alone (no new run starts).
+# box's OK leaves the main window behind it alone (no new run starts, no field under it takes the
+# focus). Other quick clicks are taken: one far from the window a click closed, and one beside
+# a click in a window that stays.
 # Usage: test_double_click.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
+command -v xclip >/dev/null || { echo "FATAL: 'xclip' is missing; install it with scripts/setup" >&2; exit 1; }
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 x_setup "$1"
 
@@ -72,6 +75,60 @@ double_click "$outcome" "${OK_AT[@]}"
 x_window_gone "$app" "$OUTCOME"
 stays_quiet || fail "the second click of the double click on OK was taken by the window behind it"
 x_alive "$app" || fail "the program ended"
+
+# A run that ends at once with its outcome box (the first candidate aborted).
+outcome_box() {
+    main_click "$main" 121 87
+    local edit
+    edit=$(x_window "$app" "$EDIT")
+    x_click "$edit" 286 138 # 書き換え中止
+    outcome=$(x_window "$app" "$OUTCOME")
+    sleep 0.5
+    ok=($(x_client_pos "$outcome") $(xdotool getwindowgeometry "$outcome" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'))
+    OK_AT=($((ok[2] - 52)) $((ok[3] - 24)))
+}
+
+log "a double click on OK over a number field: the field does not take the focus"
+outcome_box
+x_move "$main" $((ok[0] + OK_AT[0] - 96)) $((ok[1] + OK_AT[1] - 43 - $(main_menu_height "$main")))
+x_activate "$outcome"
+double_click "$outcome" "${OK_AT[@]}"
+x_window_gone "$app" "$OUTCOME"
+sleep 1
+focused=$(FIELD_WAIT=3 field_text "$main")
+[ "$focused" = 'nothing copied' ] || fail "the second click of the double click on OK gave the field under it the focus (it reads '$focused')"
+
+log "a quick click far from the closed box is taken: 終了 asks"
+x_move "$main" 100 100
+outcome_box
+read -r mx my < <(x_client_pos "$main")
+x_activate "$outcome"
+# OK, then 終了 (26,110, 191 x 28 below the menu bar) 150 ms later: well inside the double-click interval.
+xdotool mousemove --window "$outcome" "${OK_AT[@]}" sleep 0.1 click 1 sleep 0.15 \
+    mousemove $((mx + 121)) $((my + 124 + $(main_menu_height "$main"))) click 1
+question=$(x_window "$app" '終了')
+x_key "$question" n # いいえ
+x_window_gone "$app" '終了'
+
+log "a quick click beside a click in a window that stays is taken: 終了 asks"
+x_key "$main" F1
+help=$(x_window "$app" 'veldanox-edit ヘルプ')
+read -r mx my < <(x_client_pos "$main")
+hw=$(xwininfo -id "$help" | awk '/^ *Width:/ {print $NF}')
+# The help window's inside ends 24 px into the main window's inside, 2 px before 終了 (at 26).
+x_move "$help" $((mx + 25 - hw)) $((my - 60))
+read -r hx hy < <(x_client_pos "$help")
+right=$((hx + hw - 1))
+y=$((my + 124 + $(main_menu_height "$main")))
+[ "$right" -lt $((mx + 26)) ] || fail "the help window covers 終了 (its inside ends at $right, 終了 begins at $((mx + 26)))"
+x_activate "$help"
+xdotool mousemove "$right" "$y" sleep 0.1 click 1 sleep 0.15 mousemove $((mx + 28)) "$y" click 1
+log "clicks at $right,$y in the help window and $((mx + 28)),$y on 終了"
+question=$(x_window "$app" '終了')
+x_key "$question" n
+x_window_gone "$app" '終了'
+x_key "$help" Escape
+x_window_gone "$app" 'veldanox-edit ヘルプ'
 
 x_key "$main" alt+F4
 x_wait_exit "$app" code

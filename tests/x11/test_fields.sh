@@ -21,24 +21,6 @@ MAIN_HP=(96 43)     # MaskEdit1: group box 16,16 + 48,16, centre of 65 x 23
 MAIN_MAX_HP=(184 43) # MaskEdit2
 EDIT_HP=(88 43)     # the edit dialog's MaskEdit1
 
-# The whole text of the focused field of window $1, blanks included, read through the clipboard.
-field_text() {
-    printf 'nothing copied' | xclip -selection clipboard -i
-    x_key "$1" ctrl+a ctrl+c
-    local deadline=$((SECONDS + X_TIMEOUT)) text
-    until text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$text" != 'nothing copied' ]; do
-        [ "$SECONDS" -lt "$deadline" ] || break
-        sleep 0.1
-    done
-    printf '%s' "$text"
-}
-
-expect_field() {
-    local id=$1 want=$2 what=$3 got
-    got=$(field_text "$id")
-    [ "$got" = "$want" ] || soft_fail "$what: the field reads '$got', not '$want'"
-}
-
 # Passes when no window titled $2 of pid $1 comes up within a second.
 expect_no_window() {
     sleep 1

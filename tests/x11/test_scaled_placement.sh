@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every window comes up exactly where it belongs, at scale 1 and at scale 2 (QT_SCALE_FACTOR,
 # QT_SCREEN_SCALE_FACTORS and Xft.dpi: 192), fresh start after fresh start: the main window, the
-# About box, the progress window and the edit dialog centred with their designed sizes (twice as
-# large at 2), the edit dialog's next candidate and the next start at the places stored, the
-# stored numbers in the same units at both scales. The About box's frame offers no minimise or
+# About box, the progress window and the edit dialog centred with their designed sizes (insides
+# twice as large at 2; the frame stays as the window manager draws it), the edit dialog's next
+# candidate and the next start at the places stored, the stored numbers in the same units at both
+# scales. The About box's frame offers no minimise or
 # maximise. Run it beside a loaded machine too.
 # Usage: test_scaled_placement.sh path/to/veldanox-edit   (X_STARTS fresh starts per scale, 3)
 source "$(dirname "$0")/lib.sh"
@@ -51,12 +52,16 @@ check_inside() {
         || soft_fail "$MODE, start $start: $2 has an inside of ${s[0]}x${s[1]}, not $(($3 * SCALE))x$(($4 * SCALE))"
 }
 
-# The frame of window $1 (named $2) is $3 x $4 pixels of scale 1 times the scale, within $SLACK.
+# Window $1 (named $2) has the outer size $3 x $4 of scale 1: its inside is that less the frame as
+# the screen shows it (the window manager draws it the same at every scale), times the scale.
 check_outer() {
-    local g
+    local g e w h
     g=($(x_frame_geometry "$1"))
-    near "${g[2]}" $(($3 * SCALE)) "$SLACK" && near "${g[3]}" $(($4 * SCALE)) "$SLACK" \
-        || soft_fail "$MODE, start $start: $2 is ${g[2]}x${g[3]}, not $(($3 * SCALE))x$(($4 * SCALE))"
+    e=($(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g'))
+    w=$((($3 - e[0] - e[1]) * SCALE + e[0] + e[1]))
+    h=$((($4 - e[2] - e[3]) * SCALE + e[2] + e[3]))
+    near "${g[2]}" "$w" "$SLACK" && near "${g[3]}" "$h" "$SLACK" \
+        || soft_fail "$MODE, start $start: $2 is ${g[2]}x${g[3]}, not ${w}x${h} (frame ${e[*]})"
 }
 
 # Window $1 (named $2) has the frame geometry $3 exactly.
