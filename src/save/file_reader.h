@@ -2,6 +2,7 @@
 
 #include "record/exception.h"
 #include "save/file_identity.h"
+#include "save/read_only_file.h"
 
 #include <QString>
 #include <cstdint>
@@ -12,7 +13,6 @@ class TFileReader {
 public:
     // Raises EReadError "<path> を読み込めません（<cause>）" when the file cannot be opened that way.
     explicit TFileReader(const QString& path);
-    ~TFileReader();
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;
 
@@ -22,17 +22,13 @@ public:
     std::int64_t Read(void* buffer, std::int64_t count);
     QString LastError() const;
     // Whether the last Read or Rewind ended by a failure rather than at the end of the file.
-    bool Failed() const { return lastError_ != 0; }
+    bool Failed() const { return failed_; }
     // The open file's identity and size; raises EReadError when the system cannot tell.
     FileIdentity Identity() const;
     const QString& Path() const { return path_; }
 
 private:
     QString path_;
-#ifdef _WIN32
-    void* handle_ = nullptr; // a Win32 HANDLE
-#else
-    int fd_ = -1;
-#endif
-    int lastError_ = 0;
+    ReadOnlyFile file_;
+    bool failed_ = false;
 };

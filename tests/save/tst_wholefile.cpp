@@ -1,3 +1,5 @@
+#include "record/save_image.h"
+#include "save/file_reader.h"
 #include "save/system_error.h"
 #include "save/whole_file.h"
 
@@ -24,6 +26,8 @@ private slots:
     void regularFile();
     void refused_data();
     void refused();
+    void readerRefused_data();
+    void readerRefused();
 
 private:
     QTemporaryDir dir_;
@@ -99,6 +103,33 @@ void tst_WholeFile::refused()
     QString why;
     QVERIFY(!ReadWholeFileBytes(path, &why, 4096));
     QCOMPARE(why, cause);
+}
+
+// The reader in pieces opens the same way, and names a folder as no regular file.
+void tst_WholeFile::readerRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("FIFO") << u"reader-fifo"_s << NotRegularFileText();
+    QTest::newRow("folder") << u"reader-folder"_s << NotRegularFileText();
+    QTest::newRow("missing") << u"reader-missing"_s << SystemErrorText(ENOENT);
+}
+
+void tst_WholeFile::readerRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QString path = dir_.filePath(kind);
+    if (kind == u"reader-fifo"_s)
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (kind == u"reader-folder"_s)
+        QVERIFY(QDir().mkpath(path));
+    try {
+        TFileReader reader(path);
+        QFAIL("opened");
+    } catch (const EReadError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), path + u" を読み込めません（"_s + cause + u"）"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WholeFile)

@@ -1,5 +1,6 @@
 #include "save/read_only_file.h"
 
+#include "save/posix/stat_identity.h"
 #include "save/system_error.h"
 
 #include <QFile>
@@ -20,8 +21,10 @@ ReadOnlyFile::ReadOnlyFile(const QString& fileName)
     struct stat info { };
     if (::fstat(fd, &info) != 0)
         why_ = SystemErrorText(errno);
-    else if (!S_ISREG(info.st_mode))
+    else if (!S_ISREG(info.st_mode)) {
         why_ = S_ISDIR(info.st_mode) ? SystemErrorText(EISDIR) : NotRegularFileText();
+        notRegular_ = true;
+    }
     if (!why_.isEmpty()) {
         ::close(fd);
         return;
@@ -54,6 +57,26 @@ std::int64_t ReadOnlyFile::Read(void* buffer, std::int64_t count)
             why_ = SystemErrorText(errno);
         return std::int64_t(n);
     }
+}
+
+bool ReadOnlyFile::Rewind()
+{
+    if (fd_ < 0)
+        return false;
+    if (::lseek(fd_, 0, SEEK_SET) == 0)
+        return true;
+    why_ = SystemErrorText(errno);
+    return false;
+}
+
+std::optional<FileIdentity> ReadOnlyFile::Identity(QString* why) const
+{
+    struct stat info { };
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+        *why = fd_ < 0 ? why_ : SystemErrorText(errno);
+        return std::nullopt;
+    }
+    return IdentityOfStat(info);
 }
 
 QString ReadOnlyFile::TooLargeText()

@@ -1,6 +1,7 @@
 #include "save/read_only_file.h"
 
 #include "save/system_error.h"
+#include "save/win/handle_identity.h"
 #include "save/win/win_text.h"
 
 #include <QDir>
@@ -19,13 +20,15 @@ ReadOnlyFile::ReadOnlyFile(const QString& fileName)
     LARGE_INTEGER size {};
     // A pipe, a console or a device by that name is never read.
     if (GetFileType(file) != FILE_TYPE_DISK)
-        why_ = NotRegularFileText();
+        notRegular_ = true;
     else if (!GetFileInformationByHandle(file, &info))
         why_ = SystemErrorText(LastSystemError());
     else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        why_ = NotRegularFileText();
+        notRegular_ = true;
     else if (!GetFileSizeEx(file, &size))
         why_ = SystemErrorText(LastSystemError());
+    if (notRegular_)
+        why_ = NotRegularFileText();
     if (!why_.isEmpty()) {
         CloseHandle(file);
         return;
@@ -55,6 +58,31 @@ std::int64_t ReadOnlyFile::Read(void* buffer, std::int64_t count)
         return -1;
     }
     return std::int64_t(n);
+}
+
+bool ReadOnlyFile::Rewind()
+{
+    if (!handle_)
+        return false;
+    if (SetFilePointerEx(handle_, LARGE_INTEGER {}, nullptr, FILE_BEGIN))
+        return true;
+    why_ = SystemErrorText(LastSystemError());
+    return false;
+}
+
+std::optional<FileIdentity> ReadOnlyFile::Identity(QString* why) const
+{
+    if (!handle_) {
+        *why = why_;
+        return std::nullopt;
+    }
+    bool ok = false;
+    const FileIdentity identity = IdentityOfHandle(handle_, &ok);
+    if (!ok) {
+        *why = SystemErrorText(LastSystemError());
+        return std::nullopt;
+    }
+    return identity;
 }
 
 QString ReadOnlyFile::TooLargeText()
