@@ -43,7 +43,7 @@ QByteArray ReadEarlierSave(const QString& earlier, const QString& save)
     if (QFileInfo(earlier).size() > SaveImage::MaxSize)
         refuse(QStringLiteral("が大きすぎます。"), earlier);
     QString why;
-    const std::optional<QByteArray> bytes = ReadWholeFileBytes(earlier, &why);
+    const std::optional<QByteArray> bytes = ReadWholeFileBytes(earlier, &why, SaveImage::MaxSize);
     if (!bytes)
         refuse(QStringLiteral("を読み込めません（%1）。").arg(why), earlier);
     return *bytes;

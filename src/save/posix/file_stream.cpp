@@ -1,6 +1,7 @@
 #include "save/file_stream.h"
 
 #include "save/posix/stat_identity.h"
+#include "save/read_only_file.h"
 #include "save/system_error.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ TFileStream::TFileStream(const QString& fileName)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd_);
-        throw EFOpenError(reason(fileName, QStringLiteral("通常のファイルではありません")));
+        throw EFOpenError(reason(fileName, NotRegularFileText()));
     }
     // Root may write any file; a file nobody may write is read-only for root as well.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {

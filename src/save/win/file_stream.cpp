@@ -1,5 +1,6 @@
 #include "save/file_stream.h"
 
+#include "save/read_only_file.h"
 #include "save/system_error.h"
 #include "save/win/handle_identity.h"
 #include "save/win/win_text.h"
@@ -32,7 +33,7 @@ TFileStream::TFileStream(const QString& fileName)
     }
     if (GetFileType(handle_) != FILE_TYPE_DISK) {
         CloseHandle(handle_);
-        throw EFOpenError(reason(fileName, QStringLiteral("通常のファイルではありません")));
+        throw EFOpenError(reason(fileName, NotRegularFileText()));
     }
 }
 
