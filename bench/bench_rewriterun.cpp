@@ -12,6 +12,8 @@
 // where it is, instead of rising with the blocks freed).
 #include "app/application.h"
 #include "app/input_hold.h"
+#include "app/translation.h"
+#include "desktop/fonts.h"
 #include "bench_support.h"
 #include "forms/unit6.h"
 #include "forms/unit8.h"
@@ -536,6 +538,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TApplication application;
     Application = &application;
+    // What the program sets up before its first window, so that its windows find the same fonts.
+    InstallFontSubstitutions();
+    InstallPlatformTranslation();
 
     for (const int mib : sizes) {
         if (!writeFile(mib)) {

@@ -2,6 +2,8 @@
 // rewrite run over the file given, which holds no candidate.
 // Usage: player_run FILE [runs, default 5]; on an X server (scripts/bench-x).
 #include "app/application.h"
+#include "app/translation.h"
+#include "desktop/fonts.h"
 #include "forms/unit8.h"
 #include "player_watch.h"
 
@@ -14,6 +16,10 @@ int main(int argc, char** argv)
         return 2;
     TApplication application;
     Application = &application;
+    // What the program sets up before its first window.
+    TApplication::SetMainIcon();
+    InstallFontSubstitutions();
+    InstallPlatformTranslation();
     TForm8 window;
     window.OpenDialog1.FileName = QString::fromLocal8Bit(argv[1]);
     window.MaskEdit1->SetText(QStringLiteral("44"));
