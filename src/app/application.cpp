@@ -59,8 +59,15 @@ QString TApplication::HelpDocument(const QString& helpFile)
 
 void TApplication::SetMainIcon()
 {
-    // Named with its suffix, so Qt need not open the MIME database to learn its format.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    // One file per size, named by its size: given with it, Qt reads none before a window asks for
+    // it, and the suffix spares it a look into the MIME database.
+    const QDir sizes(QStringLiteral(":/MAINICON"));
+    QIcon icon;
+    for (const QString& name : sizes.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
+        const int size = QStringView(name).chopped(4).toInt();
+        icon.addFile(sizes.filePath(name), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
 }
 
 QString TApplication::ExeName() const

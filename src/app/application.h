@@ -30,7 +30,7 @@ public:
     // The document that a help request opens: helpFile itself when it exists (beside the
     // executable, as in a build folder), else the installed copy in ../share/veldanox-edit/.
     static QString HelpDocument(const QString& helpFile);
-    // The icon of every window: the built-in MAINICON.
+    // The icon of every window: the built-in MAINICON, at each of its sizes.
     static void SetMainIcon();
 
     QString Title() const { return title_; }

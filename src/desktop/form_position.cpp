@@ -141,6 +141,12 @@ void FormBounds::place(const QRect& wanted, const QMargins& f)
     window_.setGeometry(QRect(wanted.topLeft() + QPoint(f.left(), f.top()), client));
 }
 
+void FormBounds::AskFrameEarly()
+{
+    if (!placed_ && !frameAsked_ && !QtKnowsFrames() && !framesByKind().contains(kindOf(window_)))
+        frameAsked_ = AskFrame(window_);
+}
+
 void FormBounds::Showing()
 {
     if (placed_ && Position == poDesigned)
@@ -148,8 +154,10 @@ void FormBounds::Showing()
     // Only where the frame must be asked of the manager (X11).
     const auto known
         = QtKnowsFrames() ? framesByKind().constEnd() : framesByKind().constFind(kindOf(window_));
-    const std::optional<QMargins> expected
-        = known == framesByKind().constEnd() ? ExpectedFrame(window_, frameAnswer) : std::nullopt;
+    std::optional<QMargins> expected;
+    if (known == framesByKind().constEnd())
+        expected = frameAsked_ ? AwaitFrame(window_, frameAnswer) : ExpectedFrame(window_, frameAnswer);
+    frameAsked_ = false;
     const QMargins f = known != framesByKind().constEnd() ? *known : expected.value_or(lastFrame_);
     if (expected) {
         lastFrame_ = *expected;

@@ -44,6 +44,11 @@ public:
     // current outer rectangle (a maximised one included).
     QRect StoredBounds() const;
 
+    // Asks the window manager now for the frame the window will get at its first showing, where
+    // it must be asked (X11) and no window of its kind has shown one yet, so that the answer comes
+    // while the window is being built. Only once its kind, flags and resizability are final.
+    void AskFrameEarly();
+
 protected:
     // From the window's showEvent: places the window at its first showing, centred when its
     // Position asks for it.
@@ -67,6 +72,7 @@ private:
     // Asked for before the first showing, applied by it.
     std::optional<int> top_, left_, width_, height_;
     bool placed_ = false;
+    bool frameAsked_ = false;
     // Placed with a guessed frame: the outer rectangle meant, to be placed again with the real one.
     std::optional<QRect> provisional_;
     QMargins guessed_;

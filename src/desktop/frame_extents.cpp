@@ -148,19 +148,17 @@ bool QtKnowsFrames()
     return QGuiApplication::platformName() != QLatin1String("xcb");
 }
 
-std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds bound)
+bool AskFrame(QWidget& window)
 {
     window.winId();
-    if (const auto known = ReportedFrame(window))
-        return known;
 #if QT_CONFIG(xcb)
     xcb_connection_t* connection = X11Connection();
     if (!connection)
-        return std::nullopt;
+        return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     static const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     if (!managerAnswersRequests(connection, root, request))
-        return std::nullopt;
+        return false;
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -170,21 +168,46 @@ std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds
         XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
         reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-    // The answer is a property on our window; a busy manager may take a while to set it. Looked
-    // at again soon first (a manager at rest answers within a fraction of a millisecond), then
-    // less and less often.
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    std::chrono::microseconds pause { 50 };
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::optional<QMargins> AwaitFrame(const QWidget& window, std::chrono::milliseconds bound)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !window.internalWinId())
+        return std::nullopt;
+    // The answer is a property on our window. A manager at rest sets it within a few
+    // milliseconds: looked at every 0.1 ms so long, then less and less often for a busy one.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + bound;
+    std::chrono::microseconds pause { 100 };
     for (;;) {
         if (const auto answered = x11Frame(connection, window))
             return answered;
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(1000));
+        if (now - start > std::chrono::milliseconds(20))
+            pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
 #else
+    Q_UNUSED(window);
     Q_UNUSED(bound);
     return std::nullopt;
 #endif
+}
+
+std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds bound)
+{
+    window.winId();
+    if (const auto known = ReportedFrame(window))
+        return known;
+    if (!AskFrame(window))
+        return std::nullopt;
+    return AwaitFrame(window, bound);
 }

@@ -18,6 +18,13 @@ std::optional<QMargins> ReportedFrame(const QWidget& window);
 // beforehand (X11's _NET_REQUEST_FRAME_EXTENTS), asks and waits for the answer at most `bound`.
 std::optional<QMargins> ExpectedFrame(QWidget& window, std::chrono::milliseconds bound);
 
+// The asking alone, so that the manager answers while the window is still being built: true when
+// asked. The window is created first; what its frame depends on (its kind, its flags, whether it
+// can be resized) must already be as it will show.
+bool AskFrame(QWidget& window);
+// The waiting alone, after AskFrame: the answer, or nothing after `bound`.
+std::optional<QMargins> AwaitFrame(const QWidget& window, std::chrono::milliseconds bound);
+
 // The frame `logical` (as ReportedFrame or ExpectedFrame gave it) at its size on the screen: what
 // the window manager draws, in screen pixels, which it draws the same at every scale of Qt's
 // (X11); elsewhere the window system scales its frames with the rest, and this is `logical`.

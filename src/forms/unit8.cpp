@@ -26,6 +26,9 @@ TForm8::TForm8(QWidget* parent)
     : TForm(parent)
 {
     Form8 = this; // valid during construction, as the placement store relies on it
+    // A resizable window of the normal kind from here on: its frame is asked for now and comes
+    // while the rest of the window is built.
+    AskFrameEarly();
     setupUi(this);
     SetFont(this, PGothic, 12);
     for (QWidget* w :

@@ -123,8 +123,12 @@ void tst_Application::mainIcon()
     TApplication::SetMainIcon();
     const QIcon icon = QApplication::windowIcon();
     QVERIFY(!icon.isNull());
-    QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(256, 256) });
-    QVERIFY(!icon.pixmap(32).isNull());
+    // The sizes a window manager shows, no larger: every size goes to it with every window.
+    const QList<QSize> sizes { QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64) };
+    QCOMPARE(icon.availableSizes(), sizes);
+    // Each file holds the size it is named for.
+    for (const QSize& size : sizes)
+        QCOMPARE(QImage(u":/MAINICON/%1.png"_s.arg(size.width())).size(), size);
 #ifdef Q_OS_LINUX
     // Loading it never opened the MIME database, which Qt maps once it reads it.
     QFile maps(u"/proc/self/maps"_s);

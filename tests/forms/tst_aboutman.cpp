@@ -79,7 +79,7 @@ private:
 void tst_AboutMan::initTestCase()
 {
     QVERIFY(initWidgetSuite());
-    QApplication::setWindowIcon(QIcon(u":/MAINICON.png"_s));
+    TApplication::SetMainIcon();
 }
 
 void tst_AboutMan::init()
@@ -249,13 +249,10 @@ void tst_AboutMan::creditsReadByScreenReader()
 
 void tst_AboutMan::iconIsTheWindowIcon()
 {
-    const QImage icon(u":/MAINICON.png"_s);
-    QVERIFY(!icon.isNull());
-    QVERIFY(icon.width() >= 32);
     TfrmAboutMan box(nullptr);
     QVERIFY(!box.windowIcon().isNull());
     QCOMPARE(box.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
-    QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize> { icon.size() });
+    QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
 }
 
 void tst_AboutMan::firstFramesShowOnlyTheBackground()
