@@ -126,14 +126,14 @@ void tst_Application::mainIcon()
     // The sizes a window manager shows, no larger: every size goes to it with every window.
     const QList<QSize> sizes { QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64) };
     QCOMPARE(icon.availableSizes(), sizes);
-    // Each file holds the size it is named for.
-    for (const QSize& size : sizes)
-        QCOMPARE(QImage(u":/MAINICON/%1.png"_s.arg(size.width())).size(), size);
 #ifdef Q_OS_LINUX
-    // Loading it never opened the MIME database, which Qt maps once it reads it.
+    // Loading it never opened the MIME database, which Qt maps once it reads it, nor loaded the
+    // image plugins installed, which a reader left to detect the format asks one by one.
     QFile maps(u"/proc/self/maps"_s);
     QVERIFY(maps.open(QIODevice::ReadOnly));
-    QVERIFY2(!maps.readAll().contains("/mime/mime.cache"), "the MIME database was read");
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(!mapped.contains("/mime/mime.cache"), "the MIME database was read");
+    QVERIFY2(!mapped.contains("/imageformats/"), "an image plugin was loaded");
 #endif
 }
 
