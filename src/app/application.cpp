@@ -6,12 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QImageReader>
-#include <QPixmap>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTextEdit>
 
