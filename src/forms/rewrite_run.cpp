@@ -108,7 +108,12 @@ void ShowProgressWindow(TfrmProgress1& window)
     bound.start(500);
     while (!shown() && bound.isActive())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    window.Refresh();
+    // Qt paints a window as it is exposed; what changed since (the activation's focus) is painted
+    // now. A window not on the screen yet is painted whole, where the window system allows it.
+    if (window.windowHandle() && window.windowHandle()->isExposed())
+        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    else
+        window.Refresh();
 }
 
 // The first failure of a run, for the one line on standard error that says what went wrong where.

@@ -69,6 +69,7 @@ private slots:
     void writeWithoutKeyRaises();
     void unknownKeysSurviveAStore();
     void severalValuesInOneStore();
+    void unchangedValuesAreNotStoredAgain();
     void utf16HiveStaysUtf16();
     void badLineCountsAsMissing_data();
     void badLineCountsAsMissing();
@@ -284,6 +285,34 @@ void tst_Registry::severalValuesInOneStore()
     } catch (const ERegistryException& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(u"Height"_s), e.what());
     }
+}
+
+// A window closed where it opened writes nothing: the hive keeps its file (no replace, no flush).
+void tst_Registry::unchangedValuesAreNotStoredAgain()
+{
+    // The file itself: a replace gives a new one, whose inode may be one freed just before.
+    const auto file = [] {
+        struct stat st { };
+        if (::stat(QFile::encodeName(TRegistry::HivePath()).constData(), &st) != 0)
+            return QString();
+        return u"%1 %2.%3"_s.arg(st.st_ino).arg(st.st_ctim.tv_sec).arg(st.st_ctim.tv_nsec);
+    };
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, true));
+    registry.WriteIntegers({ { u"Top"_s, 10 }, { u"Left"_s, 20 } });
+    const QByteArray stored = readHive();
+    const QString first = file();
+    QVERIFY(!first.isEmpty());
+    registry.WriteIntegers({ { u"Top"_s, 10 }, { u"Left"_s, 20 } });
+    QCOMPARE(file(), first);
+    registry.WriteInteger(u"Left"_s, 20);
+    QCOMPARE(file(), first);
+    QCOMPARE(readHive(), stored);
+    // One value that differs stores them all.
+    registry.WriteIntegers({ { u"Top"_s, 10 }, { u"Left"_s, 21 } });
+    QVERIFY(file() != first);
+    QVERIFY(readHive().contains("\"Left\"=dword:00000015\r\n"));
+    registry.CloseKey();
 }
 
 void tst_Registry::utf16HiveStaysUtf16()

@@ -255,8 +255,13 @@ void TRegistry::WriteIntegers(std::initializer_list<std::pair<QString, std::int3
     std::optional<RegistryHive> hive = loadHive(&why);
     if (!hive)
         throw valueError("書き込めません", name, why);
+    const QByteArray before = hive->Bytes();
     for (const auto& [each, value] : values)
         hive->SetDword(path_, each, value);
+    // A window closed where it was opened changes nothing: the hive on the disk already says so,
+    // and a durable replace costs flushes to the disk.
+    if (hive->Bytes() == before)
+        return;
     if (!saveHive(*hive, &why))
         throw valueError("書き込めません", name, why);
 }
