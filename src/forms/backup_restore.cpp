@@ -44,8 +44,8 @@ void createSave(const QString& fileName, const QByteArray& bytes, const SaveBack
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     TBackupFile file;
     for (int attempt = 1;; ++attempt) {
-        const QString temporary = save.absoluteDir().filePath(u'.' + save.fileName() + u'.' + stamp
-            + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".tmp"));
+        // Named as a backup's temporary, also where a long name must be cut to fit.
+        const QString temporary = SaveGuard::TemporaryName(fileName, stamp, attempt);
         if (file.Create(temporary, chosen.path))
             break;
         if (attempt == 1000)

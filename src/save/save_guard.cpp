@@ -391,6 +391,11 @@ void SaveGuard::removeAbandonedTemporaries() const
     }
 }
 
+QString SaveGuard::TemporaryName(const QString& fileName, const QString& stamp, int attempt)
+{
+    return temporaryName(fileName, stamp, attempt, digestMark(fileName));
+}
+
 QString SaveGuard::WriteBackup(std::span<const std::uint8_t> image) const
 {
     removeAbandonedTemporaries();
@@ -399,7 +404,7 @@ QString SaveGuard::WriteBackup(std::span<const std::uint8_t> image) const
     TBackupFile backup;
     QString temporary;
     for (int attempt = 1;; ++attempt) {
-        temporary = temporaryName(fileName_, stamp, attempt, digestMark(fileName_));
+        temporary = TemporaryName(fileName_, stamp, attempt);
         if (backupStep(temporary, [&] { return backup.Create(temporary, fileName_); }))
             break;
         if (attempt == attempts)

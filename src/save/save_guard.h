@@ -85,6 +85,9 @@ public:
     // start of the save's name, whole characters only, and a short digest of the whole name
     // ("<start>~<8 hex digits>.<stamp>.bak"), so that the whole name fits and stays the save's own.
     static QString BackupName(const QString& fileName, const QString& stamp, int attempt);
+    // The hidden temporary that a backup of this stamp and attempt is written under first, cut as
+    // BackupName cuts; the clean-up before each backup removes one that a killed write left.
+    static QString TemporaryName(const QString& fileName, const QString& stamp, int attempt);
     // The names that a backup of this stamp and attempt may carry: BackupName's, and the shortened
     // name without the digest that earlier versions gave.
     static QStringList BackupNames(const QString& fileName, const QString& stamp, int attempt);

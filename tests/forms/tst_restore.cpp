@@ -93,6 +93,7 @@ private slots:
     void restoreRefused();
     void restoreWithoutSave_data();
     void restoreWithoutSave();
+    void restoreWithoutSaveOfALongName();
     void listUnderFaults_data();
     void listUnderFaults();
 
@@ -730,6 +731,23 @@ void tst_Restore::restoreWithoutSave()
     for (qsizetype i = 0; i < fixtureNames.size(); ++i)
         if (after.contains(fixtureNames[i]))
             QCOMPARE(contents(path(fixtureNames[i])), fixtureBytes[i]);
+}
+
+// The save made again under a name that leaves no room for the plain temporary's: the temporary
+// is cut as a backup's is, and the save comes back whole.
+void tst_Restore::restoreWithoutSaveOfALongName()
+{
+    const QString save = QString(251, u'a') + u".dat"_s;
+    QVERIFY(NameFitsFolder(dir_->path(), save));
+    QVERIFY(!NameFitsFolder(dir_->path(), u'.' + save + u".20250101-100000.tmp"_s));
+    const QString backup = QFileInfo(SaveGuard::BackupName(path(save), u"20250101-100000"_s, 1)).fileName();
+    QVERIFY(writeFile(path(backup), sameSize));
+    form_->OpenDialog1.FileName = path(save);
+    const QList<SeenBox> seen = restoreByKeys(0);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, restored);
+    QCOMPARE(contents(path(save)), sameSize);
+    QCOMPARE(folderNames(), QStringList({ save, backup }));
 }
 
 void tst_Restore::listUnderFaults_data()
