@@ -8,9 +8,9 @@ X_TIMEOUT=${X_TIMEOUT:-60}
 X_FAILED=0
 X_PIDS=()
 
-for tool in Xvfb xdotool openbox import compare xprop xwininfo xdpyinfo timeout cmp od; do
+for tool in Xvfb xdotool openbox import compare xprop xwininfo xdpyinfo timeout cmp od cc; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "FATAL: '$tool' is missing; install it with scripts/setup (xvfb xdotool openbox x11-utils imagemagick)" >&2
+        echo "FATAL: '$tool' is missing; install it with scripts/setup (xvfb xdotool openbox x11-utils imagemagick gcc libx11-dev)" >&2
         exit 1
     fi
 done
@@ -137,6 +137,17 @@ x_setup() {
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the window manager"
         sleep 0.2
     done
+
+    # The first key xdotool sends comes from the server's test keyboard, not the core one it had
+    # so far: the server announces a new keyboard, and openbox then lets go of all its key
+    # bindings and takes them back one by one. A binding typed meanwhile (Alt+F4) reaches the
+    # focused window instead of the manager. So one key now, before any window, and the manager
+    # done with it.
+    local lib_dir
+    lib_dir=$(dirname "${BASH_SOURCE[0]}")
+    cc -o "$X_WORK/wm_sync" "$lib_dir/wm_sync.c" -lX11 || fail "cannot build the window manager's sync (libx11-dev)"
+    xdotool key shift
+    "$X_WORK/wm_sync" "$X_TIMEOUT" || fail "the window manager did not take its keys back"
 }
 
 # Runs a command until it succeeds, at most X_TIMEOUT seconds. $1 names what we wait for.

@@ -41,25 +41,15 @@ start() {
     sleep 0.8
 }
 
-# Alt+F4; a window as large as the free area sometimes misses it under openbox, and 終了 then ends.
+# Alt+F4, as a player closes the window: the program ends at once, with nothing to ask.
 quit() {
     x_key "$main" alt+F4
-    local until=$((SECONDS + 10))
+    local until=$((SECONDS + X_TIMEOUT))
     while x_alive "$app" && [ "$SECONDS" -lt "$until" ]; do sleep 0.2; done
     if x_alive "$app"; then
-        log "Alt+F4 left the main window open; 終了 instead"
-        main_click "$main" 121 124
-        sleep 2
-        if [ "$(x_count "$app" '終了')" = 0 ]; then
-            # The program takes no input: what its threads are doing, for the report.
-            # The placements above are what this script checks; the lost input is followed apart.
-            command -v gdb >/dev/null && gdb -p "$app" -batch -ex 'thread apply all bt 25' >"$X_WORK/stuck.txt" 2>&1
-            log "NOTE: the program took no input while quitting; ended by a signal (stacks: $X_WORK/stuck.txt)"
-            kill -9 "$app"
-            wait "$app" 2>/dev/null || true
-            return 0
-        fi
-        x_key "$(x_window "$app" '終了')" y
+        # What its threads are doing, for the report.
+        command -v gdb >/dev/null && gdb -p "$app" -batch -ex 'thread apply all bt 25' >"$X_WORK/stuck.txt" 2>&1 || true
+        fail "Alt+F4 left the main window open (the program's stacks: $X_WORK/stuck.txt)"
     fi
     x_wait_exit "$app" code
     [ "$code" = 0 ] || fail "the program ended with $code"
