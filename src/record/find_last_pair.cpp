@@ -28,28 +28,23 @@ template <class M> std::int32_t last(M m)
     return static_cast<std::int32_t>(std::bit_width(m)) - 1;
 }
 
-// The vector operations of the block search: Hits marks the matches among a vector's offsets,
+// The vector operations of the block search: Hits marks the matches among a vector's offsets
+// from it and the vector two bytes above, Shifted gives that one for the i-th vector of a block,
 // Join keeps the marks of two, Mask gives a bit per marked offset. Here a mark is a byte of all
 // ones.
 #    define VELDANOX_SSE2 __attribute__((target("sse2"), always_inline)) static inline
 struct Sse2 {
     using V = __m128i;
     static constexpr std::int32_t width = 16;
+    static constexpr std::int32_t blockAlign = 16;
     VELDANOX_SSE2 V Set(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
     VELDANOX_SSE2 V Hits(V x, V y, V a, V c)
     {
         return _mm_and_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(y, c));
     }
-    VELDANOX_SSE2 V HitsAligned(const std::uint8_t* p, V a, V c)
-    {
-        return Hits(_mm_load_si128(reinterpret_cast<const V*>(p)),
-            _mm_loadu_si128(reinterpret_cast<const V*>(p + 2)), a, c);
-    }
-    VELDANOX_SSE2 V HitsUnaligned(const std::uint8_t* p, V a, V c)
-    {
-        return Hits(_mm_loadu_si128(reinterpret_cast<const V*>(p)),
-            _mm_loadu_si128(reinterpret_cast<const V*>(p + 2)), a, c);
-    }
+    VELDANOX_SSE2 V Load(const std::uint8_t* p) { return _mm_load_si128(reinterpret_cast<const V*>(p)); }
+    VELDANOX_SSE2 V LoadU(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+    template <int i> VELDANOX_SSE2 V Shifted(const std::uint8_t* p, V, V) { return LoadU(p + 2); }
     VELDANOX_SSE2 V Join(V x, V y) { return _mm_or_si128(x, y); }
     VELDANOX_SSE2 bool Any(V x, V y) { return _mm_movemask_epi8(_mm_or_si128(x, y)) != 0; }
     VELDANOX_SSE2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm_movemask_epi8(h)); }
@@ -59,20 +54,24 @@ struct Sse2 {
 struct Avx2 {
     using V = __m256i;
     static constexpr std::int32_t width = 32;
+    // Blocks start on a line, so the +2 loads of the even vectors never split one.
+    static constexpr std::int32_t blockAlign = 64;
     VELDANOX_AVX2 V Set(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
     VELDANOX_AVX2 V Hits(V x, V y, V a, V c)
     {
         return _mm256_and_si256(_mm256_cmpeq_epi8(x, a), _mm256_cmpeq_epi8(y, c));
     }
-    VELDANOX_AVX2 V HitsAligned(const std::uint8_t* p, V a, V c)
+    VELDANOX_AVX2 V Load(const std::uint8_t* p) { return _mm256_load_si256(reinterpret_cast<const V*>(p)); }
+    VELDANOX_AVX2 V LoadU(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    // The bytes from p + 2 of the block's i-th vector v, with next the one above it. An odd
+    // vector's +2 load would split a line: those are shuffled from the two in the registers,
+    // which spares the load ports where the image is in the cache.
+    template <int i> VELDANOX_AVX2 V Shifted(const std::uint8_t* p, V v, V next)
     {
-        return Hits(_mm256_load_si256(reinterpret_cast<const V*>(p)),
-            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
-    }
-    VELDANOX_AVX2 V HitsUnaligned(const std::uint8_t* p, V a, V c)
-    {
-        return Hits(_mm256_loadu_si256(reinterpret_cast<const V*>(p)),
-            _mm256_loadu_si256(reinterpret_cast<const V*>(p + 2)), a, c);
+        if constexpr (i % 2 == 0)
+            return LoadU(p + 2);
+        else
+            return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 2);
     }
     VELDANOX_AVX2 V Join(V x, V y) { return _mm256_or_si256(x, y); }
     VELDANOX_AVX2 bool Any(V x, V y)
@@ -81,6 +80,31 @@ struct Avx2 {
         return !_mm256_testz_si256(any, any);
     }
     VELDANOX_AVX2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(h)); }
+};
+
+// A mark is a bit of a mask register.
+#    define VELDANOX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) static inline
+struct Avx512 {
+    using V = __m512i;
+    using H = __mmask64;
+    static constexpr std::int32_t width = 64;
+    static constexpr std::int32_t blockAlign = 64;
+    VELDANOX_AVX512 V Set(std::uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
+    VELDANOX_AVX512 H Hits(V x, V y, V a, V c)
+    {
+        return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, a), y, c);
+    }
+    VELDANOX_AVX512 V Load(const std::uint8_t* p) { return _mm512_load_si512(p); }
+    VELDANOX_AVX512 V LoadU(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+    // Every +2 load of a 64-byte vector splits a line: all are shuffled from the two in the
+    // registers (the quarters moved down by one, then the bytes by two within each quarter).
+    template <int i> VELDANOX_AVX512 V Shifted(const std::uint8_t*, V v, V next)
+    {
+        return _mm512_alignr_epi8(_mm512_alignr_epi64(next, v, 2), v, 2);
+    }
+    VELDANOX_AVX512 H Join(H x, H y) { return x | y; }
+    VELDANOX_AVX512 bool Any(H x, H y) { return (x | y) != 0; }
+    VELDANOX_AVX512 std::uint64_t Mask(H h) { return h; }
 };
 
 #    define PAIR_TARGET __attribute__((target("sse2")))
@@ -99,6 +123,14 @@ struct Avx2 {
 #    undef PAIR_OPS
 #    undef PAIR_NAME
 
+#    define PAIR_TARGET __attribute__((target("avx512f,avx512bw")))
+#    define PAIR_OPS Avx512
+#    define PAIR_NAME findLastPairAvx512
+#    include "record/pair_blocks.inc"
+#    undef PAIR_TARGET
+#    undef PAIR_OPS
+#    undef PAIR_NAME
+
 #endif
 
 } // namespace
@@ -107,7 +139,10 @@ PairSearch BestPairSearch()
 {
     static const PairSearch best = [] {
 #if defined(VELDANOX_X86_VECTORS)
-        // Also false where the system does not keep the wide registers across a switch.
+        // Also false where the system does not keep the wide registers across a switch (for
+        // AVX-512 the mask registers and the upper halves of all 32 too).
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+            return PairSearch::Avx512;
         if (__builtin_cpu_supports("avx2"))
             return PairSearch::Avx2;
         if (__builtin_cpu_supports("sse2"))
@@ -129,6 +164,7 @@ const char* PairSearchName(PairSearch search)
     case PairSearch::Plain: return "plain";
     case PairSearch::Sse2: return "SSE2";
     case PairSearch::Avx2: return "AVX2";
+    case PairSearch::Avx512: return "AVX-512";
     }
     return "?";
 }
@@ -143,7 +179,9 @@ std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int3
     std::uint8_t third, PairSearch search)
 {
 #if defined(VELDANOX_X86_VECTORS)
-    if (search == PairSearch::Avx2 && high - low + 1 >= Avx2::width)
+    if (search == PairSearch::Avx512 && high - low + 1 >= Avx512::width)
+        return findLastPairAvx512(bytes, low, high, first, third);
+    if (search >= PairSearch::Avx2 && high - low + 1 >= Avx2::width)
         return findLastPairAvx2(bytes, low, high, first, third);
     if (search != PairSearch::Plain && high - low + 1 >= Sse2::width)
         return findLastPairSse2(bytes, low, high, first, third);

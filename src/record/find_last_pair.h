@@ -3,17 +3,20 @@
 #include <cstdint>
 
 // The ways the search can go, from the plainest; all give the same answers.
-enum class PairSearch { Plain, Sse2, Avx2 };
+enum class PairSearch { Plain, Sse2, Avx2, Avx512 };
 
-inline constexpr PairSearch AllPairSearches[] = { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2 };
+inline constexpr PairSearch AllPairSearches[]
+    = { PairSearch::Plain, PairSearch::Sse2, PairSearch::Avx2, PairSearch::Avx512 };
 
 // The widest way this processor runs, asked of the processor once: the way every scan takes.
-// Measured at 327 KB to 256 MiB, hot and from memory, AVX2 was never slower than SSE2.
+// Measured at 327 KB to 256 MiB, hot and from memory, AVX2 was never slower than SSE2; AVX-512
+// (AVX512F and AVX512BW) beat AVX2 hot at 327 KB and 1 MiB, tied from memory, and trailed it only
+// hot at 20 MiB, still well above the goal there.
 PairSearch BestPairSearch();
 // Whether this processor can run it.
 bool PairSearchRuns(PairSearch search);
 
-// "plain", "SSE2", "AVX2".
+// "plain", "SSE2", "AVX2", "AVX-512".
 const char* PairSearchName(PairSearch search);
 
 // Highest offset j in [low, high] with bytes[j] == first and bytes[j+2] == third, or -1.

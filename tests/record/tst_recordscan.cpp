@@ -129,6 +129,10 @@ private slots:
     void budgetedHooksSeeSameScan();
     void pairSearchesAgree_data();
     void pairSearchesAgree();
+    void pairSearchFindsPlanted_data();
+    void pairSearchFindsPlanted();
+    void pairSearchAtEveryOffset_data();
+    void pairSearchAtEveryOffset();
     void chosenWay();
     void narrowedByEarlierSave_data();
     void narrowedByEarlierSave();
@@ -512,6 +516,138 @@ void tst_RecordScan::pairSearchesAgree()
     }
 }
 
+void tst_RecordScan::pairSearchFindsPlanted_data()
+{
+    QTest::addColumn<PairSearch>("search");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<QList<int>>("pairs"); // offsets j with the first key at j, the third at j + 2
+    QTest::addColumn<QList<int>>("firsts"); // the first key alone
+    QTest::addColumn<QList<int>>("thirds"); // the third key alone
+    QTest::addColumn<int>("expected");
+
+    const QList<int> none;
+    for (const PairSearch search : AllPairSearches) {
+        const char* name = searchName(search);
+        const auto row
+            = [&](const char* what) -> QTestData& { return QTest::addRow("%s, %s", name, what) << search; };
+        row("at the very top") << 0 << 2999 << QList<int> { 2999 } << none << none << 2999;
+        row("at the very bottom") << 0 << 2999 << QList<int> { 0 } << none << none << 0;
+        row("top and bottom: the top one") << 0 << 2999 << QList<int> { 0, 2999 } << none << none << 2999;
+        row("one just below the top") << 0 << 2999 << QList<int> { 2998 } << none << none << 2998;
+        row("one above another a block away: the upper one")
+            << 0 << 2999 << QList<int> { 1000, 1512 } << none << none << 1512;
+        row("none at all") << 0 << 2999 << none << none << none << -1;
+        row("only first keys") << 0 << 2999 << none << QList<int> { 0, 1, 700, 2999, 3000, 3001 } << none
+                               << -1;
+        row("only third keys") << 0 << 2999 << none << none << QList<int> { 0, 1, 2, 700, 3001 } << -1;
+        row("the third key one above, not two")
+            << 0 << 2999 << none << QList<int> { 1500 } << QList<int> { 1501 } << -1;
+        row("the third key three above, not two")
+            << 0 << 2999 << none << QList<int> { 1500 } << QList<int> { 1503 } << -1;
+        row("the third key two below")
+            << 0 << 2999 << none << QList<int> { 1502 } << QList<int> { 1500 } << -1;
+        row("just below low: outside") << 100 << 2999 << QList<int> { 99 } << none << none << -1;
+        row("at low and just below: low") << 100 << 2999 << QList<int> { 99, 100 } << none << none << 100;
+        row("first key at high + 1, third at high + 2: outside")
+            << 0 << 2999 << none << QList<int> { 3000 } << QList<int> { 3001 } << -1;
+        row("across each 64-byte line below the top")
+            << 0 << 2999 << QList<int> { 1022, 1023, 1086, 1087 } << none << none << 1087;
+        row("one offset") << 1000 << 1000 << QList<int> { 1000 } << none << none << 1000;
+        row("two offsets, the lower") << 1000 << 1001 << QList<int> { 1000 } << none << none << 1000;
+        row("one vector's offsets, the lowest")
+            << 1000 << 1063 << QList<int> { 1000 } << none << none << 1000;
+        row("one offset more than a vector, the lowest")
+            << 1000 << 1064 << QList<int> { 1000 } << none << none << 1000;
+        row("a short range with none") << 1000 << 1040 << QList<int> { 998, 999 } << none << none << -1;
+    }
+}
+
+void tst_RecordScan::pairSearchFindsPlanted()
+{
+    QFETCH(PairSearch, search);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(QList<int>, pairs);
+    QFETCH(QList<int>, firsts);
+    QFETCH(QList<int>, thirds);
+    QFETCH(int, expected);
+    SKIP_UNLESS_RUNS(search);
+
+    // Every start against the widest vector; the storage ends right after bytes[high + 2].
+    for (int shift = 0; shift < 64; ++shift) {
+        std::vector<std::uint8_t> storage(std::size_t(shift + high + 3), 0);
+        std::uint8_t* bytes = storage.data() + shift;
+        for (int at : pairs) {
+            bytes[at] = maxHpKey;
+            bytes[at + 2] = hpKey;
+        }
+        for (int at : firsts)
+            bytes[at] = maxHpKey;
+        for (int at : thirds)
+            bytes[at] = hpKey;
+        QCOMPARE(FindLastPair(bytes, low, high, maxHpKey, hpKey, PairSearch::Plain), expected);
+        const std::int32_t found = FindLastPair(bytes, low, high, maxHpKey, hpKey, search);
+        if (found != expected)
+            QFAIL(qPrintable(QStringLiteral("shift %1: %2 found").arg(shift).arg(found)));
+    }
+}
+
+void tst_RecordScan::pairSearchAtEveryOffset_data()
+{
+    QTest::addColumn<PairSearch>("search");
+    QTest::addColumn<bool>("run"); // equal keys on every byte from low to the pair: matches all the way down
+
+    for (const PairSearch search : AllPairSearches) {
+        if (search == PairSearch::Plain)
+            continue;
+        QTest::addRow("%s, one pair", searchName(search)) << search << false;
+        QTest::addRow("%s, a run of matches below the top one", searchName(search)) << search << true;
+    }
+}
+
+void tst_RecordScan::pairSearchAtEveryOffset()
+{
+    QFETCH(PairSearch, search);
+    QFETCH(bool, run);
+    SKIP_UNLESS_RUNS(search);
+
+    // Ranges around each vector and block size; one match moved through every offset from two
+    // below low to high, so it crosses every vector and block boundary at every alignment.
+    const std::uint8_t third = run ? maxHpKey : hpKey;
+    constexpr int low = 5;
+    for (const int length : { 1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257, 511,
+             512, 513, 1023, 1024, 1025, 1500 }) {
+        const int high = low + length - 1;
+        for (int shift = 0; shift < 64; ++shift) {
+            std::vector<std::uint8_t> storage(std::size_t(shift + high + 3), 0);
+            std::uint8_t* bytes = storage.data() + shift;
+            for (int at = low - 2; at <= high; ++at) {
+                if (run) {
+                    std::fill(bytes, bytes + at + 3, std::uint8_t(0));
+                    std::fill(bytes + std::max(at - 40, 0), bytes + at + 3, maxHpKey);
+                } else {
+                    bytes[at] = maxHpKey;
+                    bytes[at + 2] = third;
+                }
+                const std::int32_t expected = at >= low ? at : -1;
+                const std::int32_t found = FindLastPair(bytes, low, high, maxHpKey, third, search);
+                if (found != expected)
+                    QFAIL(qPrintable(QStringLiteral("offsets %1 to %2, shift %3, match at %4: %5 found")
+                                         .arg(low)
+                                         .arg(high)
+                                         .arg(shift)
+                                         .arg(at)
+                                         .arg(found)));
+                if (!run) {
+                    bytes[at] = 0;
+                    bytes[at + 2] = 0;
+                }
+            }
+        }
+    }
+}
+
 void tst_RecordScan::chosenWay()
 {
     // Asked of the processor here by its own bits, not by the library's test.
@@ -521,17 +657,22 @@ void tst_RecordScan::chosenWay()
     __cpuid(1, a, b, c, d);
     if (d & (1u << 26))
         expected = PairSearch::Sse2;
-    // AVX2 also needs the system to keep the wide registers (OSXSAVE, then XCR0's SSE and AVX state).
-    bool wideKept = (c & (1u << 27)) && (c & (1u << 28));
-    if (wideKept) {
-        unsigned low = 0, high = 0;
-        asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-        wideKept = (low & 6) == 6;
+    // AVX2 also needs the system to keep the wide registers (OSXSAVE, then XCR0's SSE and AVX
+    // state); AVX-512 the opmask and all of the 512-bit state too (XCR0 bits 5 to 7).
+    unsigned xcr0 = 0;
+    if ((c & (1u << 27)) && (c & (1u << 28))) {
+        unsigned high = 0;
+        asm volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
     }
+    const bool wideKept = (xcr0 & 0x06) == 0x06;
+    const bool widestKept = (xcr0 & 0xE6) == 0xE6;
     if (wideKept && __get_cpuid_max(0, nullptr) >= 7) {
         __cpuid_count(7, 0, a, b, c, d);
         if (b & (1u << 5))
             expected = PairSearch::Avx2;
+        // AVX512F and AVX512BW.
+        if (widestKept && (b & (1u << 16)) && (b & (1u << 30)))
+            expected = PairSearch::Avx512;
     }
 #endif
     QCOMPARE(searchName(BestPairSearch()), searchName(expected));
