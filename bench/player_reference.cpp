@@ -67,6 +67,9 @@ void run(QWidget& owner, const QString& fileName)
     QMessageBox box(
         QMessageBox::NoIcon, QStringLiteral("ファイル書き換え処理"), notFound, QMessageBox::NoButton, &owner);
     KeepStandardIcons(box);
+    // A static text, as the program's box has it.
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

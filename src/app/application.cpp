@@ -91,6 +91,15 @@ void TApplication::HelpContext(int context)
 
 namespace {
 
+// A box's text is static, as the system's boxes have it: no links to follow, nothing to select.
+// The style's default (links reachable) lays the text out through a whole text document, each
+// time the box measures itself, which was half of a run's work at 20 MiB. Ctrl+C still copies it.
+void PlainText(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
 QWidget* messageOwner()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -137,6 +146,7 @@ int TApplication::MessageBox(
     const bool yesNo = (flags & 0x0F) == MB_YESNO;
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, messageOwner());
     KeepStandardIcons(box);
+    PlainText(box);
     box.setIcon(icon);
     box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     // As on Windows, the first button is the default one.
@@ -160,6 +170,7 @@ void TApplication::ShowException(const std::exception& error)
     if (!message.endsWith(u'.'))
         message += u'.';
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, messageOwner());
+    PlainText(box);
     box.exec();
 }
 
@@ -183,6 +194,7 @@ public:
         : QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok)
         , FormBounds(static_cast<QWidget&>(*this))
     {
+        PlainText(*this);
         // Wide enough that a window manager shows the whole caption beside its icon and buttons.
         QFont bold = font();
         bold.setBold(true);

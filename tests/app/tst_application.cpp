@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,8 @@ private slots:
     void showException_data();
     void showException();
     void showMessageIsPlain();
+    void boxTextIsStatic_data();
+    void boxTextIsStatic();
 
     void trim_data();
     void trim();
@@ -228,6 +232,44 @@ void tst_Application::showMessageIsPlain()
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.caption, Application->Title());
     QCOMPARE(seen.buttons, int(QMessageBox::Ok));
+}
+
+void tst_Application::boxTextIsStatic_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("message box") << 0;
+    QTest::newRow("error display") << 1;
+    QTest::newRow("plain notice") << 2;
+}
+
+// A box's text shows as it is, a file name with markup in it too, and is nothing to select or to
+// reach with Tab: only the buttons (and a cause) take the focus.
+void tst_Application::boxTextIsStatic()
+{
+    QFETCH(int, kind);
+    const QString text = u"<b>data1.dat</b> &amp; <a href=\"x\">x</a>"_s;
+    int format = -1;
+    int interaction = -1;
+    Qt::FocusPolicy focus = Qt::StrongFocus;
+    whenModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (const auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s)) {
+                format = label->textFormat();
+                interaction = label->textInteractionFlags().toInt();
+                focus = label->focusPolicy();
+            }
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    if (kind == 0)
+        Application->MessageBox(text, u"見出し"_s, MB_ICONINFORMATION);
+    else if (kind == 1)
+        Application->ShowException(std::runtime_error(text.toStdString()));
+    else
+        ShowMessage(text);
+    QCOMPARE(format, int(Qt::PlainText));
+    QCOMPARE(interaction, int(Qt::NoTextInteraction));
+    QCOMPARE(focus, Qt::NoFocus);
 }
 
 void tst_Application::trim_data()
