@@ -82,31 +82,6 @@ struct Avx2 {
     VELDANOX_AVX2 std::uint32_t Mask(V h) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(h)); }
 };
 
-// A mark is a bit of a mask register.
-#    define VELDANOX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) static inline
-struct Avx512 {
-    using V = __m512i;
-    using H = __mmask64;
-    static constexpr std::int32_t width = 64;
-    static constexpr std::int32_t blockAlign = 64;
-    VELDANOX_AVX512 V Set(std::uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
-    VELDANOX_AVX512 H Hits(V x, V y, V a, V c)
-    {
-        return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, a), y, c);
-    }
-    VELDANOX_AVX512 V Load(const std::uint8_t* p) { return _mm512_load_si512(p); }
-    VELDANOX_AVX512 V LoadU(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
-    // Every +2 load of a 64-byte vector splits a line: all are shuffled from the two in the
-    // registers (the quarters moved down by one, then the bytes by two within each quarter).
-    template <int i> VELDANOX_AVX512 V Shifted(const std::uint8_t*, V v, V next)
-    {
-        return _mm512_alignr_epi8(_mm512_alignr_epi64(next, v, 2), v, 2);
-    }
-    VELDANOX_AVX512 H Join(H x, H y) { return x | y; }
-    VELDANOX_AVX512 bool Any(H x, H y) { return (x | y) != 0; }
-    VELDANOX_AVX512 std::uint64_t Mask(H h) { return h; }
-};
-
 #    define PAIR_TARGET __attribute__((target("sse2")))
 #    define PAIR_OPS Sse2
 #    define PAIR_NAME findLastPairSse2
@@ -123,14 +98,6 @@ struct Avx512 {
 #    undef PAIR_OPS
 #    undef PAIR_NAME
 
-#    define PAIR_TARGET __attribute__((target("avx512f,avx512bw")))
-#    define PAIR_OPS Avx512
-#    define PAIR_NAME findLastPairAvx512
-#    include "record/pair_blocks.inc"
-#    undef PAIR_TARGET
-#    undef PAIR_OPS
-#    undef PAIR_NAME
-
 #endif
 
 } // namespace
@@ -139,10 +106,7 @@ PairSearch BestPairSearch()
 {
     static const PairSearch best = [] {
 #if defined(VELDANOX_X86_VECTORS)
-        // Also false where the system does not keep the wide registers across a switch (for
-        // AVX-512 the mask registers and the upper halves of all 32 too).
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-            return PairSearch::Avx512;
+        // Also false where the system does not keep the wide registers across a switch.
         if (__builtin_cpu_supports("avx2"))
             return PairSearch::Avx2;
         if (__builtin_cpu_supports("sse2"))
@@ -164,7 +128,6 @@ const char* PairSearchName(PairSearch search)
     case PairSearch::Plain: return "plain";
     case PairSearch::Sse2: return "SSE2";
     case PairSearch::Avx2: return "AVX2";
-    case PairSearch::Avx512: return "AVX-512";
     }
     return "?";
 }
@@ -179,9 +142,7 @@ std::int32_t FindLastPair(const std::uint8_t* bytes, std::int32_t low, std::int3
     std::uint8_t third, PairSearch search)
 {
 #if defined(VELDANOX_X86_VECTORS)
-    if (search == PairSearch::Avx512 && high - low + 1 >= Avx512::width)
-        return findLastPairAvx512(bytes, low, high, first, third);
-    if (search >= PairSearch::Avx2 && high - low + 1 >= Avx2::width)
+    if (search == PairSearch::Avx2 && high - low + 1 >= Avx2::width)
         return findLastPairAvx2(bytes, low, high, first, third);
     if (search != PairSearch::Plain && high - low + 1 >= Sse2::width)
         return findLastPairSse2(bytes, low, high, first, third);

@@ -658,21 +658,17 @@ void tst_RecordScan::chosenWay()
     if (d & (1u << 26))
         expected = PairSearch::Sse2;
     // AVX2 also needs the system to keep the wide registers (OSXSAVE, then XCR0's SSE and AVX
-    // state); AVX-512 the opmask and all of the 512-bit state too (XCR0 bits 5 to 7).
+    // state).
     unsigned xcr0 = 0;
     if ((c & (1u << 27)) && (c & (1u << 28))) {
         unsigned high = 0;
         asm volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
     }
     const bool wideKept = (xcr0 & 0x06) == 0x06;
-    const bool widestKept = (xcr0 & 0xE6) == 0xE6;
     if (wideKept && __get_cpuid_max(0, nullptr) >= 7) {
         __cpuid_count(7, 0, a, b, c, d);
         if (b & (1u << 5))
             expected = PairSearch::Avx2;
-        // AVX512F and AVX512BW.
-        if (widestKept && (b & (1u << 16)) && (b & (1u << 30)))
-            expected = PairSearch::Avx512;
     }
 #endif
     QCOMPARE(searchName(BestPairSearch()), searchName(expected));
