@@ -71,8 +71,9 @@ void checkOnlyOnePlaceChanged(
     const QString added = after.mid(prefix, after.size() - prefix - suffix);
     // A replacement begins in the line that names the value; any further line is its continuation.
     const QString first = lineAt(before, prefix);
+    // The default value is the one of no name, so "" names it as well as @ does.
     const QString quoted = name.isEmpty() ? QStringLiteral("@") : u'"' + name + u'"';
-    check(first.startsWith(quoted, Qt::CaseInsensitive));
+    check(first.startsWith(quoted, Qt::CaseInsensitive) || (name.isEmpty() && first.startsWith(u"\"\"")));
     check(added.count(u'\n') <= 1);
     qsizetype at = before.indexOf(u'\n', prefix);
     while (at >= 0 && at < prefix + removed.size()) {
