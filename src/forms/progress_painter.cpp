@@ -21,10 +21,11 @@ std::chrono::nanoseconds ProgressPainter::FrameOf(const QWidget& window)
     return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / rate));
 }
 
+// No clock read here: a scan passes a hundred percentages, and at a player's size a read for each
+// cost as much as the search itself. The polls, every few milliseconds, pace the paints.
 void ProgressPainter::Show(int percent)
 {
     waiting_ = percent;
-    Pace();
 }
 
 void ProgressPainter::Pace()

@@ -20,7 +20,7 @@ public:
     // The window was painted just before; `frame` zero: the frame time of the window's screen.
     explicit ProgressPainter(TfrmProgress1& window, std::chrono::nanoseconds frame = {});
 
-    // Takes the latest percentage; paints it when its frame has come.
+    // Takes the latest percentage, for the next Pace() or Flush() to paint.
     void Show(int percent);
     // Paints a percentage still waiting once its frame has come.
     void Pace();
