@@ -165,10 +165,6 @@ for doc in "$APP_DIR/README.txt" "$APP_DIR/veldanox-edit.HLP"; do
     ! grep -qF 'ツールが開いている間' "$doc" || fail "$(basename "$doc") says the save is locked while the tool is open"
 done
 PROBE="$BUILD/open_probe.exe"
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-OUTCOME='ファイル書き換え処理'
-NOTICE='veldanox-edit'
 UNIT8='HKLM\SOFTWARE\TALQEN\VELDANOX\UNIT8'
 timeout 60 "$WINE" reg delete 'HKLM\SOFTWARE\TALQEN' /f >/dev/null 2>&1 || true
 
@@ -210,17 +206,13 @@ x_shot "$main" "$X_WORK/main-window.png"
 
 log "F1 opens the help document beside the program, named with its drive letter"
 x_key "$main" F1
-help=$(x_window "$app" 'veldanox-edit ヘルプ')
+help=$(x_window "$app" "$HELP")
 x_key "$help" alt+F4
-x_window_gone "$app" 'veldanox-edit ヘルプ'
+x_window_gone "$app" "$HELP"
 
 log "a second start shows the notice and ends with 0"
 w_start second
-notice=$(x_window "$second" "$NOTICE")
-x_shot "$notice" "$X_WORK/notice.png"
-x_key "$notice" Return
-x_wait_exit "$second" code
-[ "$code" = 0 ] || fail "the second start ended with $code"
+x_answer_notice "$second" "$X_WORK/notice.png"
 x_alive "$app" || fail "the first instance ended"
 
 log "a search on the sample save: skip the flagship, change アルト's HP from 120 to 150"
@@ -228,10 +220,7 @@ SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 cp "$SAVE" "$X_WORK/original.dat"
 x_open_file "$main" "$(winepath -w "$SAVE")"
-main_click "$main" 96 43
-type_field "$main" 120
-main_click "$main" 184 43
-type_field "$main" 150
+main_type_hp 120 150
 main_click "$main" 121 87
 first=$(x_window "$app" "$EDIT")
 
@@ -263,13 +252,11 @@ log "beside it the backup $(basename "${backups[0]}"), the save as it was read"
 
 log "File > バックアップから戻す (Alt+F R): Return restores the run's backup, newest first"
 x_key "$main" alt+f r
-restore=$(x_window "$app" 'バックアップから戻す')
+restore=$(x_window "$app" "$RESTORE")
 x_shot "$restore" "$X_WORK/restore.png"
 x_key "$restore" Return
-x_window_gone "$app" 'バックアップから戻す'
-outcome=$(x_window "$app" "$OUTCOME")
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_window_gone "$app" "$RESTORE"
+x_dismiss "$app" "$OUTCOME"
 cmp -s "$SAVE" "$X_WORK/original.dat" || fail "the save is not the sample again: $(cmp -l "$X_WORK/original.dat" "$SAVE" | head -n 5)"
 cmp -s "${backups[0]}" "$X_WORK/original.dat" || fail "the chosen backup changed"
 restored=("$SAVE".*.bak)
@@ -300,18 +287,15 @@ mkdir -p "$X_WORK/squad" "$X_WORK/squad-before"
 cp "$SOURCE_DIR/samples/data2.dat" "$SQUAD"
 cp "$SOURCE_DIR/samples/data2-before.dat" "$BEFORE"
 x_open_file "$main" "$(winepath -w "$SQUAD")"
-main_click "$main" 96 43
-type_field "$main" 300
-main_click "$main" 184 43
-type_field "$main" 300
+main_type_hp 300 300
 x_key "$main" alt+f n
-narrow=$(x_window "$app" '前のセーブで絞り込む')
+narrow=$(x_window "$app" "$NARROW")
 x_type "$narrow" "$(winepath -w "$BEFORE")"
 x_key "$narrow" Tab Tab
 type_field "$narrow" 250
 x_shot "$narrow" "$X_WORK/narrow.png"
 x_key "$narrow" Return
-x_window_gone "$app" '前のセーブで絞り込む'
+x_window_gone "$app" "$NARROW"
 main_click "$main" 121 87
 only=$(x_window "$app" "$EDIT")
 sleep 0.5
@@ -329,16 +313,14 @@ actual=$({ cmp -l "$SOURCE_DIR/samples/data2.dat" "$SQUAD" || true; } | tr -s ' 
 cmp -s "$BEFORE" "$SOURCE_DIR/samples/data2-before.dat" || fail "the earlier copy changed"
 log "exactly リコ's HP changed: $actual; the earlier copy is as it was"
 x_key "$main" alt+f n
-narrow=$(x_window "$app" '前のセーブで絞り込む')
+narrow=$(x_window "$app" "$NARROW")
 x_key "$narrow" alt+c
-x_window_gone "$app" '前のセーブで絞り込む'
+x_window_gone "$app" "$NARROW"
 
 log "move the main window, close it: the placement lands in the registry"
 x_move "$main" 100 120
 left=$(x_frame_geometry "$main")
-x_key "$main" alt+F4
-x_wait_exit "$app" code
-[ "$code" = 0 ] || fail "closing the main window ended the program with $code"
+x_quit
 stored=$(placement "$UNIT8") || fail "no four REG_DWORD values under $UNIT8: $(reg_query "$UNIT8")"
 log "$UNIT8: Top Left Width Height = $stored (the frame was at $left)"
 read -r top left_x width height <<<"$stored"
@@ -355,7 +337,7 @@ now=$(x_frame_at "$main" "$left")
 [ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
 log "F1 with the main window there: the help window lies wholly within the screen's free area"
 x_key "$main" F1
-help=$(x_window "$again" 'veldanox-edit ヘルプ')
+help=$(x_window "$again" "$HELP")
 sleep 1
 g=($(x_frame_geometry "$help"))
 area=($(xprop -root _NET_WORKAREA | sed 's/.*= *//; s/,//g'))
@@ -366,10 +348,8 @@ s=8
     || soft_fail "the help window's frame ${g[*]} is not within the free area ${area[*]:0:4}"
 log "help window at ${g[*]}"
 x_key "$help" alt+F4
-x_window_gone "$again" 'veldanox-edit ヘルプ'
-x_key "$main" alt+F4
-x_wait_exit "$again" code
-[ "$code" = 0 ] || fail "closing the main window ended the program with $code"
+x_window_gone "$again" "$HELP"
+x_quit "$main" "$again"
 again_stored=$(placement "$UNIT8") || fail "the values under $UNIT8 are gone"
 [ "$again_stored" = "$stored" ] || soft_fail "closing without a move stored $again_stored, not $stored"
 

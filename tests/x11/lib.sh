@@ -7,6 +7,22 @@ set -euo pipefail
 X_TIMEOUT=${X_TIMEOUT:-60}
 X_FAILED=0
 X_PIDS=()
+X_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SOURCE_DIR=$(cd "$X_LIB_DIR/../.." && pwd)
+
+# The program's windows by their whole titles, as x_window and x_count take them (regexes).
+MAIN='検索画面'
+EDIT='ヴェルダ・ノクス'
+PROGRESS='データ検索中\.\.\.'
+OUTCOME='ファイル書き換え処理'
+ABOUT='About\.\.\.'
+RESTORE='バックアップから戻す'
+NARROW='前のセーブで絞り込む'
+HELP='veldanox-edit ヘルプ'
+IO_ERROR='ファイルＩ／Ｏエラー'
+QUIT='終了' # the question 終了 asks
+NOTICE='veldanox-edit' # the notice of a second start
+OPEN='(Open|開く)' # the open dialog, in either language
 
 for tool in Xvfb xdotool openbox import compare xprop xwininfo xdpyinfo timeout cmp od cc; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -94,6 +110,7 @@ x_setup() {
     mkdir -m 0700 "$X_WORK/config" "$X_WORK/runtime"
     export XDG_CONFIG_HOME="$X_WORK/config" XDG_RUNTIME_DIR="$X_WORK/runtime"
     export HOME="$X_WORK"
+    HIVE="$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg"
     if locale -a 2>/dev/null | grep -qi '^ja_JP.utf-\?8$'; then export LANG=ja_JP.UTF-8; else export LANG=C.UTF-8; fi
     unset LC_ALL WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
     export QT_QPA_PLATFORM=xcb
@@ -143,11 +160,54 @@ x_setup() {
     # bindings and takes them back one by one. A binding typed meanwhile (Alt+F4) reaches the
     # focused window instead of the manager. So one key now, before any window, and the manager
     # done with it.
-    local lib_dir
-    lib_dir=$(dirname "${BASH_SOURCE[0]}")
-    cc -o "$X_WORK/wm_sync" "$lib_dir/wm_sync.c" -lX11 || fail "cannot build the window manager's sync (libx11-dev)"
+    x_build wm_sync "the window manager's sync (libx11-dev)" -lX11
     xdotool key shift
     "$X_WORK/wm_sync" "$X_TIMEOUT" || fail "the window manager did not take its keys back"
+}
+
+# Builds tests/x11/$1.c into $X_WORK/$1, linked with the libraries after $2, which names it for a failure.
+x_build() {
+    local name=$1 what=$2
+    shift 2
+    cc -o "$X_WORK/$name" "$X_LIB_DIR/$name.c" "$@" || fail "cannot build $what"
+}
+
+# A slow disk for the program: SHIM is an LD_PRELOAD shim whose reads wait SLOW_READ_MS each.
+x_slow_read_shim() {
+    SHIM="$X_WORK/slow_read.so"
+    cc -shared -fPIC -o "$SHIM" "$X_LIB_DIR/slow_read.c" -ldl || fail "cannot build the slow-disk shim"
+}
+
+# Fails at once unless each tool named is on the PATH.
+x_need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "FATAL: '$tool' is missing; install it with scripts/setup test" >&2; exit 1; }
+    done
+}
+
+# A panel along the top, $1 px high (a dock with a strut), once the window manager leaves it out of
+# the free area; x_panel_gone takes it away again.
+x_panel_top() {
+    x_build panel "the panel (libx11-dev)" -lX11
+    "$X_WORK/panel" top "$1" >"$X_WORK/panel.log" 2>&1 &
+    X_PANEL=$!
+    X_PIDS+=($X_PANEL)
+    x_until "the panel" grep -qx mapped "$X_WORK/panel.log"
+    x_until "the window manager to leave the panel out" sh -c "xprop -root _NET_WORKAREA | grep -q '= 0, $1, 1280, $((1024 - $1))'"
+}
+x_panel_gone() {
+    kill "$X_PANEL"
+    x_until "the panel to go" sh -c "xprop -root _NET_WORKAREA | grep -q '= 0, 0, 1280, 1024'"
+}
+
+# weston's headless compositor on a socket of its own, named by SOCKET.
+x_weston() {
+    SOCKET=veldanox-$$
+    weston --backend=headless-backend.so --socket="$SOCKET" --idle-time=0 --no-config >"$X_WORK/weston.log" 2>&1 &
+    X_PIDS+=($!)
+    x_until "the headless compositor" test -S "$XDG_RUNTIME_DIR/$SOCKET"
+    log "weston on $SOCKET"
 }
 
 # Runs a command until it succeeds, at most X_TIMEOUT seconds. $1 names what we wait for.
@@ -168,6 +228,53 @@ x_start_app() {
     X_PIDS+=($!)
     printf -v "$var" '%s' "$!"
     log "started $EXE as pid ${!var}"
+}
+
+# Starts the program under env with the settings given (NAME=value ...) and waits for its main
+# window: the pid goes to app, the window to main. Then X_SETTLE seconds (none unless the script
+# sets it) for what the window does once it is shown.
+x_start_main() {
+    local n=${#X_PIDS[@]}
+    env "$@" "$EXE" >"$X_WORK/app-$n.log" 2>&1 &
+    X_PIDS+=($!)
+    app=$!
+    log "started $EXE as pid $app${*:+ with $*}"
+    main=$(x_window "$app" "$MAIN")
+    [ "${X_SETTLE:-0}" = 0 ] || sleep "$X_SETTLE"
+}
+
+# Alt+F4 on the main window $1 of process $2 (by default $main of $app), as a player closes it: the
+# program ends at once with 0, asking nothing. One still running is failed, its threads' stacks kept.
+x_quit() {
+    local window=${1:-$main} pid=${2:-$app} code deadline
+    x_key "$window" alt+F4
+    deadline=$((SECONDS + X_TIMEOUT))
+    while x_alive "$pid" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+    if x_alive "$pid"; then
+        local stacks="no gdb to show its stacks"
+        if command -v gdb >/dev/null; then
+            gdb -p "$pid" -batch -ex 'thread apply all bt 25' >"$X_WORK/stuck.txt" 2>&1 || true
+            stacks="the program's stacks: $X_WORK/stuck.txt"
+        fi
+        fail "Alt+F4 left the main window open ($stacks)"
+    fi
+    x_wait_exit "$pid" code
+    [ "$code" = 0 ] || fail "the program ended with $code"
+}
+
+# Writes the hive with one key per "name top left width height" argument.
+x_write_hive() {
+    mkdir -p "$(dirname "$HIVE")"
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n'
+        local key
+        for key in "$@"; do
+            set -- $key
+            printf '\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\%s]\r\n' "$1"
+            printf '"Top"=dword:%08x\r\n"Left"=dword:%08x\r\n"Width"=dword:%08x\r\n"Height"=dword:%08x\r\n' \
+                $(($2 & 0xffffffff)) $(($3 & 0xffffffff)) $(($4 & 0xffffffff)) $(($5 & 0xffffffff))
+        done
+    } >"$HIVE"
 }
 
 # Prints the id of the visible window of process $1 whose whole title is $2 (a regex), waiting for it,
@@ -321,10 +428,31 @@ x_frame_at() {
     echo "$g"
 }
 
-# The main window's layout is 168 px high below its menu bar, whose height depends on the font.
-main_menu_height() { echo $(($(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p') - 168)); }
+# The height of the main window $1's menu bar in device pixels at the scale $2 (1 by default); it
+# depends on the font. The layout below it is placed by hand and asks for no height, so the least
+# height Qt gives the window manager is the menu bar's and the status bar's (18 px): right however
+# large a stored placement makes the window. Where no such hint is set, the window's inside less
+# the layout's 168 px, which holds only while the window has its designed height.
+main_menu_height() {
+    local scale=${2:-1} least
+    least=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -n 's/.*program specified minimum size: [0-9]* by \([0-9]*\).*/\1/p')
+    if [ -n "$least" ]; then
+        echo $((least - 18 * scale))
+    else
+        echo $(($(xwininfo -id "$1" | awk '/^ *Height:/ {print $NF}') - 168 * scale))
+    fi
+}
 # Clicks at $2,$3 of the main window $1's layout, below its menu bar.
 main_click() { x_click "$1" "$2" $(($3 + $(main_menu_height "$1"))); }
+
+# HP $1 of $2 typed into the main window's two fields, each clicked into first (MaskEdit1 and
+# MaskEdit2: group box 16,16 + 48,16 and 136,16, centres of 65 x 23).
+main_type_hp() {
+    main_click "$main" 96 43
+    type_field "$main" "$1"
+    main_click "$main" 184 43
+    type_field "$main" "$2"
+}
 
 # Home, then three digits: the field is three masked positions that typing overwrites.
 type_field() {
@@ -335,12 +463,46 @@ type_field() {
 # Ctrl+O in window $1 of the program $app, the path $2 typed into the open dialog, Return.
 # $3: the dialog's title, by default either language's.
 x_open_file() {
-    local dialog title=${3:-'(Open|開く)'}
+    local dialog title=${3:-$OPEN}
     x_key "$1" ctrl+o
     dialog=$(x_window "$app" "$title")
     x_type "$dialog" "$2"
     x_key "$dialog" Return
     x_window_gone "$app" "$title"
+}
+
+# Answers the notice of the refused start $1 with Return, after its picture into the file $2 if
+# given: the refused start ends with 0.
+x_answer_notice() {
+    local notice code
+    notice=$(x_window "$1" "$NOTICE")
+    [ -z "${2:-}" ] || x_shot "$notice" "$2"
+    x_key "$notice" Return
+    x_wait_exit "$1" code
+    [ "$code" = 0 ] || fail "the refused start ended with $code, not 0"
+}
+
+# Answers the box titled $2 of pid $1 with Return and waits until it is gone.
+x_dismiss() {
+    local box
+    box=$(x_window "$1" "$2")
+    x_key "$box" Return
+    x_window_gone "$1" "$2"
+}
+
+# 書き換え中止 in the edit dialog $1, and the outcome box answered: the save $2 must be as its copy $3.
+x_abort_run() {
+    x_click "$1" 286 138 # 書き換え中止
+    x_dismiss "$app" "$OUTCOME"
+    cmp -s "$2" "$3" || fail "the aborted run changed the save"
+}
+
+# F1 in the main window brings the help window and no box that it cannot be opened (captioned
+# ヘルプ); $1 names the program for a failure.
+x_help_opens() {
+    x_key "$main" F1
+    x_window "$app" "$HELP" >/dev/null
+    [ "$(x_count "$app" 'ヘルプ')" = 0 ] || fail "$1 could not open its help document"
 }
 
 # Waits for a visible window of $1 titled $2 other than window $3.

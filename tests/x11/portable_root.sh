@@ -5,7 +5,6 @@
 # window, and the README's walkthrough on a copy of the sample changes exactly one byte.
 # Usage: portable_root.sh DIST-FOLDER   (make test-portable-root; needs root for mmdebstrap and chroot)
 source "$(dirname "$0")/lib.sh"
-SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 ARCHIVE=$(ls "${1:?usage: portable_root.sh DIST-FOLDER}"/veldanox-edit-*-linux-x86_64.tar.gz | tail -n 1)
 [ "$(id -u)" = 0 ] || { echo "FATAL: run as root (mmdebstrap and chroot)" >&2; exit 1; }
 command -v mmdebstrap >/dev/null || { echo "FATAL: mmdebstrap is missing; install it with scripts/setup portable-root" >&2; exit 1; }
@@ -38,7 +37,7 @@ tar -xzf "$ARCHIVE" -C "$ROOT/opt"
 name=$(basename "$ARCHIVE" .tar.gz)
 mkdir -m 0700 "$ROOT/tmp/config" "$ROOT/tmp/runtime"
 SAVE=/tmp/data1.dat
-cp "$SOURCE/samples/data1.dat" "$ROOT$SAVE"
+cp "$SOURCE_DIR/samples/data1.dat" "$ROOT$SAVE"
 # The X server's abstract socket reaches into the root; the program gets nothing else of ours. A
 # /proc of its own, as every system has one (the loader finds $ORIGIN there), gone with the program.
 EXE="$X_WORK/in-root"
@@ -50,28 +49,24 @@ EOF
 chmod +x "$EXE"
 
 log "the program in the root"
-x_start_app app
-main=$(x_window "$app" '検索画面')
+x_start_main
 x_shot "$main" "$X_WORK/main-window.png"
 
 log "the walkthrough: HP 120 / 150, the flagship skipped, アルト's HP made 150"
 x_open_file "$main" "$SAVE"
-main_click "$main" 96 43 # current HP
-type_field "$main" 120
-main_click "$main" 184 43 # maximum HP
-type_field "$main" 150
+main_type_hp 120 150
 main_click "$main" 121 87 # 検索開始
-first=$(x_window "$app" 'ヴェルダ・ノクス')
+first=$(x_window "$app" "$EDIT")
 x_key "$first" Escape
-second=$(another_window "$app" 'ヴェルダ・ノクス' "$first")
+second=$(another_window "$app" "$EDIT" "$first")
 x_click "$second" 88 43 # HP
 type_field "$second" 150
 x_key "$second" Return
-outcome=$(x_window "$app" 'ファイル書き換え処理')
+outcome=$(x_window "$app" "$OUTCOME")
 x_shot "$outcome" "$X_WORK/outcome-message.png"
 x_key "$outcome" Return
-x_window_gone "$app" 'ファイル書き換え処理'
-changed=$(cmp -l "$SOURCE/samples/data1.dat" "$ROOT$SAVE" || true)
+x_window_gone "$app" "$OUTCOME"
+changed=$(cmp -l "$SOURCE_DIR/samples/data1.dat" "$ROOT$SAVE" || true)
 [ "$changed" = "118815 170 226" ] || fail "the save changed otherwise than the README shows: $changed"
 ls "$ROOT$SAVE".*.bak >/dev/null 2>&1 || fail "no backup beside the save in the root"
 kill "$app"

@@ -7,7 +7,6 @@
 # under the C locale: the open dialog's dates and type names still read Japanese.
 # Usage: test_accessibility.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 command -v dbus-daemon >/dev/null && [ -e /usr/libexec/at-spi-bus-launcher ] \
     || { echo "FATAL: dbus-daemon or at-spi2-core is missing; install them with scripts/setup test" >&2; exit 1; }
 # Debian's python3-pyatspi: the first Python that has it.
@@ -48,8 +47,7 @@ expect() {
 SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 # The program under the C locale (its UTF-8 form, so that Xlib writes the titles xdotool reads).
-LANG=C.UTF-8 x_start_app app
-main=$(x_window "$app" '検索画面')
+x_start_main LANG=C.UTF-8
 
 log "the main window"
 tree "$app" '検索画面' main
@@ -90,10 +88,7 @@ x_window_gone "$app" 'veldanox-edit ヘルプ'
 
 log "the edit dialog and the progress window behind it"
 x_open_file "$main" "$SAVE"
-main_click "$main" 96 43 # MaskEdit1
-type_field "$main" 120
-main_click "$main" 184 43 # MaskEdit2
-type_field "$main" 150
+main_type_hp 120 150
 main_click "$main" 121 87 # 検索開始
 edit=$(x_window "$app" 'ヴェルダ・ノクス')
 tree "$app" 'ヴェルダ・ノクス' edit
@@ -109,11 +104,7 @@ done
 expect edit text ＭＯＶＥ '有効値は（0～16）です。'
 tree "$app" 'データ検索中...' progress
 expect progress 'progress bar' データ検索中
-x_click "$edit" 286 138 # 書き換え中止
-outcome=$(x_window "$app" 'ファイル書き換え処理')
-x_key "$outcome" Return
-x_window_gone "$app" 'ファイル書き換え処理'
-cmp -s "$SAVE" "$SOURCE_DIR/samples/data1.dat" || fail "the aborted run changed the save"
+x_abort_run "$edit" "$SAVE" "$SOURCE_DIR/samples/data1.dat"
 
 log "the About box reads its credits"
 x_activate "$main"

@@ -6,14 +6,7 @@
 # notice and leaves the running instance's choice alone.
 # Usage: test_command_line.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 x_setup "$1"
-
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-OUTCOME='ファイル書き換え処理'
-IO_ERROR='ファイルＩ／Ｏエラー'
-NOTICE='veldanox-edit'
 
 log "--help: one Japanese line, exit 0, no display needed"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$EXE" --help) || fail "--help ended with $?"
@@ -39,24 +32,11 @@ start_in() {
 
 # 検索開始 with 120 / 150: the sample's first candidate comes up, the run is aborted.
 searches_the_sample() {
-    main_click "$main" 96 43
-    type_field "$main" 120
-    main_click "$main" 184 43
-    type_field "$main" 150
+    main_type_hp 120 150
     main_click "$main" 121 87
-    local edit outcome
+    local edit
     edit=$(x_window "$app" "$EDIT")
-    x_click "$edit" 286 138 # 書き換え中止
-    outcome=$(x_window "$app" "$OUTCOME")
-    x_key "$outcome" Return
-    x_window_gone "$app" "$OUTCOME"
-    cmp -s "$SAVES/data1.dat" "$SOURCE_DIR/samples/data1.dat" || fail "the aborted run changed the save"
-}
-
-quit() {
-    x_key "$main" alt+F4
-    x_wait_exit "$app" code
-    [ "$code" = 0 ] || fail "the program ended with $code"
+    x_abort_run "$edit" "$SAVES/data1.dat" "$SOURCE_DIR/samples/data1.dat"
 }
 
 log "a relative path: chosen, and 検索開始 searches it"
@@ -69,31 +49,24 @@ n=${#X_PIDS[@]}
 (cd "$SAVES" && exec "$EXE" folder) >"$X_WORK/app-$n.log" 2>&1 &
 second=$!
 X_PIDS+=($second)
-notice=$(x_window "$second" "$NOTICE")
-x_key "$notice" Return
-x_wait_exit "$second" code
-[ "$code" = 0 ] || fail "the second start ended with $code"
+x_answer_notice "$second"
 [ "$(x_count "$app" "$IO_ERROR")" = 0 ] || fail "the second start's folder reached the first instance"
 searches_the_sample
-quit
+x_quit
 
 log "a file: address, as a file manager may give it"
 url="file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$SAVES/data1.dat")"
 start_in "$X_WORK" "$url"
 [ "$(x_count "$app" "$IO_ERROR")" = 0 ] || fail "the file: address was refused"
 searches_the_sample
-quit
+x_quit
 
 log "a folder: refused with a message, nothing chosen"
 start_in "$SAVES" folder
-box=$(x_window "$app" "$IO_ERROR")
-x_key "$box" Return
-x_window_gone "$app" "$IO_ERROR"
+x_dismiss "$app" "$IO_ERROR"
 main_click "$main" 121 87 # 検索開始 with no file
-box=$(x_window "$app" "$IO_ERROR")
-x_key "$box" Return
-x_window_gone "$app" "$IO_ERROR"
-quit
+x_dismiss "$app" "$IO_ERROR"
+x_quit
 
 log "two files or an unknown option: the usage on standard error, nothing started"
 for args in "a.dat b.dat" "--bogus"; do

@@ -6,14 +6,9 @@
 # a click in a window that stays.
 # Usage: test_double_click.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-command -v xclip >/dev/null || { echo "FATAL: 'xclip' is missing; install it with scripts/setup" >&2; exit 1; }
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+x_need xclip
 x_setup "$1"
 
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-PROGRESS='データ検索中\.\.\.'
-OUTCOME='ファイル書き換え処理'
 EDIT_CHANGE=(286 42) # Button1 変更: 236,27, 100 x 30
 EDIT_SKIP=(286 90)   # Button3 スキップ: 236,75, 100 x 30
 
@@ -39,13 +34,9 @@ stays_quiet() {
     done
 }
 
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main
 x_open_file "$main" "$SAVE"
-main_click "$main" 96 43
-type_field "$main" 120
-main_click "$main" 184 43
-type_field "$main" 150
+main_type_hp 120 150
 
 log "a double click on スキップ: the next candidate's dialog comes up and stays"
 main_click "$main" 121 87
@@ -106,13 +97,13 @@ x_activate "$outcome"
 # OK, then 終了 (26,110, 191 x 28 below the menu bar) 150 ms later: well inside the double-click interval.
 xdotool mousemove --window "$outcome" "${OK_AT[@]}" sleep 0.1 click 1 sleep 0.15 \
     mousemove $((mx + 121)) $((my + 124 + $(main_menu_height "$main"))) click 1
-question=$(x_window "$app" '終了')
+question=$(x_window "$app" "$QUIT")
 x_key "$question" n # いいえ
-x_window_gone "$app" '終了'
+x_window_gone "$app" "$QUIT"
 
 log "a quick click beside a click in a window that stays is taken: 終了 asks"
 x_key "$main" F1
-help=$(x_window "$app" 'veldanox-edit ヘルプ')
+help=$(x_window "$app" "$HELP")
 read -r mx my < <(x_client_pos "$main")
 hw=$(xwininfo -id "$help" | awk '/^ *Width:/ {print $NF}')
 # The help window's inside ends 24 px into the main window's inside, 2 px before 終了 (at 26).
@@ -124,13 +115,11 @@ y=$((my + 124 + $(main_menu_height "$main")))
 x_activate "$help"
 xdotool mousemove "$right" "$y" sleep 0.1 click 1 sleep 0.15 mousemove $((mx + 28)) "$y" click 1
 log "clicks at $right,$y in the help window and $((mx + 28)),$y on 終了"
-question=$(x_window "$app" '終了')
+question=$(x_window "$app" "$QUIT")
 x_key "$question" n
-x_window_gone "$app" '終了'
+x_window_gone "$app" "$QUIT"
 x_key "$help" Escape
-x_window_gone "$app" 'veldanox-edit ヘルプ'
+x_window_gone "$app" "$HELP"
 
-x_key "$main" alt+F4
-x_wait_exit "$app" code
-[ "$code" = 0 ] || fail "the program ended with $code"
+x_quit
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi

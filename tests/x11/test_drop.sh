@@ -9,19 +9,13 @@ SOURCE="$BUILD/tests/drag_source"
 [ -x "$SOURCE" ] || { echo "FATAL: no $SOURCE; build the tests first" >&2; exit 1; }
 x_setup "$1"
 
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-OUTCOME='ファイル書き換え処理'
-EDIT_ABORT=(286 138) # TForm9 Button2 書き換え中止: 236,123, 100 x 30
-
 # Zeros hold a candidate for the fields' first "0 / 0" at every offset.
 SAVE="$X_WORK/ドロップ/data1.dat"
 mkdir -p "$(dirname "$SAVE")"
 head -c 4096 /dev/zero >"$SAVE"
 cp "$SAVE" "$X_WORK/original.dat"
 
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main
 
 "$SOURCE" "$SAVE" >"$X_WORK/drag.log" 2>&1 &
 drag=$!
@@ -56,10 +50,6 @@ xdotool mousemove $((mx + 120)) $((my + 40))
 log "検索開始 searches the dropped file"
 x_key "$main" Return # Start has the focus
 edit=$(x_window "$app" "$EDIT")
-x_click "$edit" "${EDIT_ABORT[@]}"
-outcome=$(x_window "$app" "$OUTCOME")
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
-cmp "$SAVE" "$X_WORK/original.dat" || fail "the aborted run changed the dropped file"
+x_abort_run "$edit" "$SAVE" "$X_WORK/original.dat"
 kill "$app"
 log "PASS"

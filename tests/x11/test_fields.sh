@@ -5,17 +5,11 @@
 # an edit dialog whose refused field is taken back before 変更 (the save's bytes are compared).
 # Usage: test_fields.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-command -v xclip >/dev/null || { echo "FATAL: 'xclip' is missing; install it with scripts/setup" >&2; exit 1; }
-
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+x_need xclip
 x_setup "$1"
+X_SETTLE=0.3
 
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-OUTCOME='ファイル書き換え処理'
-ABOUT='About\.\.\.'
 ERROR='veldanox-edit' # the standard error display, captioned with the application title
-OPEN='(Open|開く)'
 
 MAIN_HP=(96 43)     # MaskEdit1: group box 16,16 + 48,16, centre of 65 x 23
 MAIN_MAX_HP=(184 43) # MaskEdit2
@@ -27,22 +21,12 @@ expect_no_window() {
     [ "$(x_count "$1" "$2")" = 0 ] || { soft_fail "$3: a window \"$2\" came up"; x_dismiss "$1" "$2"; }
 }
 
-# Answers the box titled $2 of pid $1 with Return and waits until it is gone.
-x_dismiss() {
-    local box
-    box=$(x_window "$1" "$2")
-    x_key "$box" Return
-    x_window_gone "$1" "$2"
-}
-
 fresh_app() {
     if [ -n "${app:-}" ] && x_alive "$app"; then
         kill -9 "$app"
         x_wait_exit "$app" code
     fi
-    x_start_app app
-    main=$(x_window "$app" "$MAIN")
-    sleep 0.3
+    x_start_main
 }
 
 for round in 1 2 3; do
@@ -70,23 +54,21 @@ for round in 1 2 3; do
     log "round $round: Return on a focused 検索開始 and 終了"
     fresh_app
     x_key "$main" Return # 検索開始 has the focus at start; no file chosen
-    x_dismiss "$app" 'ファイルＩ／Ｏエラー'
+    x_dismiss "$app" "$IO_ERROR"
     x_key "$main" Tab Return
-    question=$(x_window "$app" '終了')
+    question=$(x_window "$app" "$QUIT")
     x_key "$question" Escape # No
-    x_window_gone "$app" '終了'
+    x_window_gone "$app" "$QUIT"
     x_alive "$app" || fail "No to the question ended the program"
 
     log "round $round: About from the keyboard menu, then Tab Space presses 終了"
     fresh_app
     x_key "$main" alt+h Right Return
-    about=$(x_window "$app" "$ABOUT")
-    x_key "$about" Return
-    x_window_gone "$app" "$ABOUT"
+    x_dismiss "$app" "$ABOUT"
     x_key "$main" Tab space
-    question=$(x_window "$app" '終了')
+    question=$(x_window "$app" "$QUIT")
     x_key "$question" Escape
-    x_window_gone "$app" '終了'
+    x_window_gone "$app" "$QUIT"
 
     log "round $round: the keyboard menu while a field holds '1 0' is no exit"
     main_click "$main" "${MAIN_MAX_HP[@]}"
@@ -103,9 +85,7 @@ for round in 1 2 3; do
     [ "$(x_count "$app" "$ERROR")" = 0 ] || soft_fail "File > Open from a field with '1 0' brought an error"
     expect_field "$main" "1 0" "after File > Open, cancelled"
     x_key "$main" alt+h Right Return
-    about=$(x_window "$app" "$ABOUT")
-    x_key "$about" Return
-    x_window_gone "$app" "$ABOUT"
+    x_dismiss "$app" "$ABOUT"
     expect_field "$main" "1 0" "after About..."
     # Leaving for another control is the exit: the conversion error comes now.
     x_key "$main" Tab

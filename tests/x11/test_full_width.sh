@@ -5,15 +5,10 @@
 # the field keeps its text. The run then searches the values typed.
 # Usage: test_full_width.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-command -v xclip >/dev/null || { echo "FATAL: 'xclip' is missing; install it with scripts/setup" >&2; exit 1; }
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+x_need xclip
 x_setup "$1"
-command -v cc >/dev/null || fail "no C compiler for the bell watcher (scripts/setup installs g++)"
-cc -o "$X_WORK/bell_watch" "$SOURCE_DIR/tests/x11/bell_watch.c" -lX11 || fail "cannot build the bell watcher (libx11-dev)"
+x_build bell_watch "the bell watcher (libx11-dev)" -lX11
 
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-OUTCOME='ファイル書き換え処理'
 SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 
@@ -38,8 +33,7 @@ paste_text() {
     sleep 0.3
 }
 
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main
 x_open_file "$main" "$SAVE"
 
 log "full-width digits typed: １２０"
@@ -69,10 +63,6 @@ expect_field "$main" "150" "a typed full-width sign"
 log "the run searches 120 / 150: the sample's first candidate comes up"
 main_click "$main" 121 87 # 検索開始
 edit=$(x_window "$app" "$EDIT")
-x_click "$edit" 286 138 # 書き換え中止
-outcome=$(x_window "$app" "$OUTCOME")
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
-cmp -s "$SAVE" "$SOURCE_DIR/samples/data1.dat" || fail "the aborted run changed the save"
+x_abort_run "$edit" "$SAVE" "$SOURCE_DIR/samples/data1.dat"
 kill "$app"
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi

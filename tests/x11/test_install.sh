@@ -6,12 +6,11 @@
 # Usage: test_install.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
 BUILD=$(cd "$(dirname "$1")" && pwd)
-SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 x_setup "$1"
 
 # Every path below a folder with its type, so that an empty folder left behind shows.
 tree() { (cd "$1" && find . -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort); }
-make_in() { make -s -C "$SOURCE" BUILD="$BUILD" JOBS=2 "$@" >>"$X_WORK/make.log" 2>&1 || { cat "$X_WORK/make.log" >&2; fail "make $*"; }; }
+make_in() { make -s -C "$SOURCE_DIR" BUILD="$BUILD" JOBS=2 "$@" >>"$X_WORK/make.log" 2>&1 || { cat "$X_WORK/make.log" >&2; fail "make $*"; }; }
 
 # A prefix that already holds a desktop's shared folders and another program's files.
 PREFIX="$X_WORK/prefix"
@@ -41,18 +40,15 @@ command=$(entry_key Exec | cut -d' ' -f1)
 
 log "the installed program opens its help with F1"
 EXE="$PREFIX/bin/veldanox-edit"
-x_start_app app
-main=$(x_window "$app" '検索画面')
-x_key "$main" F1
-x_window "$app" 'veldanox-edit ヘルプ' >/dev/null
-[ "$(x_count "$app" 'ヘルプ')" = 0 ] || fail "the installed program could not open its help document"
+x_start_main
+x_help_opens "the installed program"
 kill "$app"
 wait "$app" 2>/dev/null || true
 
 log "make uninstall gives back the prefix as it was"
 make_in uninstall PREFIX="$PREFIX"
 diff <(echo "$before") <(tree "$PREFIX") >&2 || fail "make uninstall did not leave the prefix as it was (< before, > after)"
-make -s -C "$SOURCE" BUILD="$BUILD" uninstall PREFIX="$PREFIX" >/dev/null 2>&1 && fail "a second make uninstall said it removed something"
+make -s -C "$SOURCE_DIR" BUILD="$BUILD" uninstall PREFIX="$PREFIX" >/dev/null 2>&1 && fail "a second make uninstall said it removed something"
 
 log "DESTDIR: a staged install below it, and nothing elsewhere"
 STAGE="$X_WORK/stage"

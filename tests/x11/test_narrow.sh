@@ -6,16 +6,9 @@
 # search shows every unit again.
 # Usage: test_narrow.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 x_setup "$1"
+X_SETTLE=0.3
 
-MAIN='検索画面'
-NARROW='前のセーブで絞り込む'
-EDIT='ヴェルダ・ノクス'
-PROGRESS='データ検索中\.\.\.'
-OUTCOME='ファイル書き換え処理'
-ERROR='ファイルＩ／Ｏエラー'
 RIKO_AT=28988 # リコ's record in samples/data2.dat (tools/make_sample.py prints every record)
 
 SAVE="$X_WORK/data2.dat"
@@ -30,9 +23,7 @@ cp "$EARLIER" "$X_WORK/earlier-original.dat"
 start_search() { x_key "$main" Return; }
 
 log "start; Ctrl+O, the save; Tab Tab to the HP fields: 300 / 300"
-x_start_app app
-main=$(x_window "$app" "$MAIN")
-sleep 0.3
+x_start_main
 x_open_file "$main" "$SAVE"
 x_key "$main" Tab Tab
 type_field "$main" 300
@@ -70,9 +61,7 @@ x_shot "$only" "$X_WORK/narrowed-candidate.png"
 x_key "$only" Tab Tab Tab
 type_field "$only" 280
 x_key "$only" Return
-outcome=$(x_window "$app" "$OUTCOME")
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_dismiss "$app" "$OUTCOME"
 expected=$(printf '%d %o %o' $((RIKO_AT + 2 + 1)) 44 24) # 300 = 0x12C became 280 = 0x118
 actual=$({ cmp -l "$X_WORK/original.dat" "$SAVE" || true; } | tr -s " " | sed "s/^ //")
 [ "$actual" = "$expected" ] || fail "bytes changed: '${actual:0:200}', expected '$expected'"
@@ -83,11 +72,11 @@ log "exactly リコ's HP changed: $actual; the earlier save is as it was"
 log "the earlier copy moved away: 検索開始 names it, and no search starts"
 mv "$EARLIER" "$EARLIER.away"
 start_search
-box=$(x_window "$app" "$ERROR")
+box=$(x_window "$app" "$IO_ERROR")
 [ "$(x_count "$app" "$PROGRESS")" = 0 ] || fail "the search started"
 x_shot "$box" "$X_WORK/earlier-missing.png"
 x_key "$box" Return
-x_window_gone "$app" "$ERROR"
+x_window_gone "$app" "$IO_ERROR"
 [ "$(x_count "$app" "$EDIT")" = 0 ] || fail "a candidate came up"
 mv "$EARLIER.away" "$EARLIER"
 
@@ -100,12 +89,8 @@ x_window_gone "$app" "$NARROW"
 start_search
 first=$(x_window "$app" "$EDIT")
 x_key "$first" alt+F4
-outcome=$(x_window "$app" "$OUTCOME")
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_dismiss "$app" "$OUTCOME"
 cmp -s "$SAVE" "$X_WORK/rewritten.dat" || fail "the aborted run changed the save"
 
-x_key "$main" alt+F4
-x_wait_exit "$app" code
-[ "$code" = 0 ] || fail "closing the main window ended the program with $code"
+x_quit
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi

@@ -9,16 +9,13 @@
 # archive, by the dynamic linker's own report.
 # Usage: test_package.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
-SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in cmake cpack dpkg-deb dpkg-buildflags lintian file readelf objdump patchelf appstreamcli weston; do
-    command -v "$tool" >/dev/null || { echo "FATAL: '$tool' is missing; install it with scripts/setup test" >&2; exit 1; }
-done
+x_need cmake cpack dpkg-deb dpkg-buildflags lintian file readelf objdump patchelf appstreamcli weston
 x_setup "$1"
 
 # One build, as make package makes it.
 log "scripts/package"
 BUILD_DIR="$X_WORK/deb"
-JOBS=${JOBS:-$("$SOURCE/scripts/jobs")} "$SOURCE/scripts/package" "$BUILD_DIR" >"$X_WORK/package.log" 2>&1 \
+JOBS=${JOBS:-$("$SOURCE_DIR/scripts/jobs")} "$SOURCE_DIR/scripts/package" "$BUILD_DIR" >"$X_WORK/package.log" 2>&1 \
     || { tail -n 30 "$X_WORK/package.log" >&2; fail "scripts/package failed"; }
 debs=("$BUILD_DIR"/*.deb)
 [ ${#debs[@]} = 1 ] && [ -s "${debs[0]}" ] || fail "scripts/package wrote no single .deb: ${debs[*]}"
@@ -31,7 +28,7 @@ log "package $(basename "$DEB")"
 # The same sources give the same .deb anywhere: the program, before it is stripped, names neither
 # the build folder nor the sources' (its build id covers its debug information) ...
 program_before_strip="$BUILD_DIR/veldanox-edit"
-for folder in "$BUILD_DIR" "$SOURCE"; do
+for folder in "$BUILD_DIR" "$SOURCE_DIR"; do
     [ "$(grep -c -a -F "$folder" "$program_before_strip")" = 0 ] \
         || fail "the program names the folder $folder: $(strings -a "$program_before_strip" | grep -F "$folder" | head -n 3)"
 done
@@ -94,20 +91,17 @@ grep -q '^O: veldanox-edit: embedded-library' "$X_WORK/lintian.log" || fail "lin
 
 log "the unpacked program starts and opens its help document with F1"
 EXE=$PROGRAM
-x_start_app app
-main=$(x_window "$app" '検索画面')
+x_start_main
 # The sizes in the icon property: each entry is its width, its height, then its pixels.
 icon_sizes=$(xprop -id "$main" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= //' | tr -d ' ' |
     awk -F, '{ for (i = 1; i + 1 <= NF; i += 2 + $i * $(i + 1)) printf "%s%dx%d", (i > 1 ? " " : ""), $i, $(i + 1) }')
 [ "$icon_sizes" = "16x16 32x32 48x48 64x64" ] || fail "the main window's icon has the sizes '$icon_sizes', not 16 to 64 px"
-x_key "$main" F1
-x_window "$app" 'veldanox-edit ヘルプ' >/dev/null
-[ "$(x_count "$app" 'ヘルプ')" = 0 ] || fail "the unpacked program could not open its help document"
+x_help_opens "the unpacked program"
 kill "$app"
 wait "$app" 2>/dev/null || true
 
 log "scripts/portable from the same build"
-"$SOURCE/scripts/portable" "$BUILD_DIR" "$X_WORK/dist" >"$X_WORK/portable.out" 2>"$X_WORK/portable.log" \
+"$SOURCE_DIR/scripts/portable" "$BUILD_DIR" "$X_WORK/dist" >"$X_WORK/portable.out" 2>"$X_WORK/portable.log" \
     || { tail -n 30 "$X_WORK/portable.log" >&2; fail "scripts/portable failed"; }
 # ... and packing it a second time gives the same bytes.
 cmp "$DEB" "$BUILD_DIR/$(basename "$DEB")" || fail "the package packed a second time differs"
@@ -151,11 +145,8 @@ newest() {
 
 log "the unpacked archive's program on the X server, with Qt from the archive alone"
 EXE="$PORTABLE/veldanox-edit"
-LD_DEBUG=libs LD_DEBUG_OUTPUT="$X_WORK/loader" x_start_app app
-main=$(x_window "$app" '検索画面')
-x_key "$main" F1
-x_window "$app" 'veldanox-edit ヘルプ' >/dev/null
-[ "$(x_count "$app" 'ヘルプ')" = 0 ] || fail "the archive's program could not open its help document"
+x_start_main LD_DEBUG=libs LD_DEBUG_OUTPUT="$X_WORK/loader"
+x_help_opens "the archive's program"
 # The loader's own report of every object it started: each Qt library and plugin from the archive.
 loaded=$(sed -n 's/.*calling init: //p' "$X_WORK/loader.$app" | sort -u)
 grep -F "$PORTABLE/" <<<"$loaded" | grep -q '/plugins/platforms/libqxcb\.so$' || fail "the X11 platform did not come from the archive: $loaded"
@@ -172,10 +163,7 @@ from_archive() {
 from_archive "$loaded" "on X11"
 
 log "the same program on a Wayland compositor alone, with the archive's Wayland plugins"
-SOCKET=veldanox-$$
-weston --backend=headless-backend.so --socket="$SOCKET" --idle-time=0 --no-config >"$X_WORK/weston.log" 2>&1 &
-X_PIDS+=($!)
-x_until "the headless compositor" test -S "$XDG_RUNTIME_DIR/$SOCKET"
+x_weston
 env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$SOCKET" XDG_SESSION_TYPE=wayland LD_DEBUG=libs \
     LD_DEBUG_OUTPUT="$X_WORK/loader-wayland" "$EXE" >"$X_WORK/app-wayland.log" 2>&1 &
 pid=$!

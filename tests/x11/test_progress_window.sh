@@ -5,21 +5,10 @@
 # The save is read from a slow disk (an LD_PRELOAD shim), so the run lasts while we look.
 # Usage: test_progress_window.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 x_setup "$1"
-
-command -v cc >/dev/null || fail "no C compiler for the slow-disk shim (scripts/setup installs g++)"
-SHIM="$X_WORK/slow_read.so"
-cc -shared -fPIC -o "$SHIM" "$SOURCE_DIR/tests/x11/slow_read.c" -ldl || fail "cannot build the slow-disk shim"
-
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-PROGRESS='データ検索中\.\.\.'
-OUTCOME='ファイル書き換え処理'
+x_slow_read_shim
 
 # Controls by their layout positions; the main window's lie below its menu bar.
-MAIN_HP=(96 43)
-MAIN_MAX_HP=(184 43)
 MAIN_START=(121 87)
 PROGRESS_CANCEL=(125 100)
 EDIT_ABORT=(286 138)
@@ -51,8 +40,7 @@ is_aborted() {
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # Only the program runs in the English locale and on the slow disk.
-LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en LD_PRELOAD="$SHIM" SLOW_READ_MS=20 x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en LD_PRELOAD="$SHIM" SLOW_READ_MS=20
 
 # 16 MiB with one candidate (HP 120 / 150) in the middle.
 BIG="$X_WORK/data2.dat"
@@ -61,10 +49,7 @@ printf '\x96\x00\x78\x00\x07\x00\x09\x00\x09\x00\x09\x00\x04' | dd of="$BIG" bs=
 # The open dialog keeps no title of its own: the platform's Japanese one shows in an English
 # locale, so it is looked for as 開く alone.
 x_open_file "$main" "$BIG" 開く
-main_click "$main" "${MAIN_HP[@]}"
-type_field "$main" 120
-main_click "$main" "${MAIN_MAX_HP[@]}"
-type_field "$main" 150
+main_type_hp 120 150
 
 log "a run aborted in its dialog: the picture of the aborted outcome"
 start_run >/dev/null

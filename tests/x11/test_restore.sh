@@ -6,38 +6,21 @@
 # again from its newest backup, with nothing backed up first.
 # Usage: test_restore.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
-
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 x_setup "$1"
-
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-OUTCOME='ファイル書き換え処理'
-RESTORE='バックアップから戻す'
-HIVE="$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg"
+X_SETTLE=0.3
 
 SAVE="$X_WORK/saves/data1.dat"
 mkdir "$X_WORK/saves"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 cp "$SAVE" "$X_WORK/original.dat"
 
-# Answers the box titled $1 with Return and waits until it is gone.
-dismiss() {
-    local box
-    box=$(x_window "$app" "$1")
-    x_key "$box" Return
-    x_window_gone "$app" "$1"
-}
-
 backups() { find "$X_WORK/saves" -maxdepth 1 -type f -name 'data1.dat.*.bak' | sort; }
 
-x_start_app app
-main=$(x_window "$app" "$MAIN")
-sleep 0.3
+x_start_main
 
 log "File > バックアップから戻す with no file chosen asks for one"
 x_key "$main" alt+f r
-dismiss 'ファイルＩ／Ｏエラー'
+x_dismiss "$app" "$IO_ERROR"
 
 log "the save chosen by keys, HP 120 / 150 typed, 検索開始"
 x_open_file "$main" "$SAVE"
@@ -57,7 +40,7 @@ sleep 0.3
 x_key "$second" Tab Tab Tab
 type_field "$second" 150
 x_key "$second" Return
-dismiss "$OUTCOME"
+x_dismiss "$app" "$OUTCOME"
 cmp -s "$X_WORK/original.dat" "$SAVE" && fail "the run did not write the save"
 [ "$(backups | wc -l)" = 1 ] || fail "not one backup after the run: $(backups)"
 cmp -s "$X_WORK/original.dat" "$(backups)" || fail "the run's backup is not the sample"
@@ -66,10 +49,8 @@ run_backup=$(backups)
 
 log "File > バックアップから戻す (Alt+F R): the list has the focus, Return restores the newest"
 x_key "$main" alt+f r
-restore=$(x_window "$app" "$RESTORE")
-x_key "$restore" Return
-x_window_gone "$app" "$RESTORE"
-dismiss "$OUTCOME"
+x_dismiss "$app" "$RESTORE"
+x_dismiss "$app" "$OUTCOME"
 cmp -s "$X_WORK/original.dat" "$SAVE" || fail "the save is not the sample again: $(cmp -l "$X_WORK/original.dat" "$SAVE" | head -n 5)"
 [ "$(backups | wc -l)" = 2 ] || fail "not two backups after the restore: $(backups)"
 cmp -s "$X_WORK/original.dat" "$run_backup" || fail "the chosen backup changed"
@@ -90,10 +71,8 @@ grep -A4 -F '[HKEY_LOCAL_MACHINE\SOFTWARE\TALQEN\VELDANOX\Restore]' <<<"$hive" |
 log "a FIFO named like the newest backup: the list opens without it, Return restores the edited save"
 mkfifo "$X_WORK/saves/data1.dat.20991231-235959.bak"
 x_key "$main" alt+f r
-restore=$(x_window "$app" "$RESTORE")
-x_key "$restore" Return
-x_window_gone "$app" "$RESTORE"
-dismiss "$OUTCOME"
+x_dismiss "$app" "$RESTORE"
+x_dismiss "$app" "$OUTCOME"
 cmp -s "$X_WORK/edited.dat" "$SAVE" || fail "the save is not the edited one after the second restore"
 [ -p "$X_WORK/saves/data1.dat.20991231-235959.bak" ] || fail "the FIFO is gone"
 [ "$(backups | wc -l)" = 3 ] || fail "not three backups after the second restore: $(backups)"
@@ -103,10 +82,8 @@ newest=$(backups | grep -vxF -e "$run_backup" -e "$new_backup")
 cmp -s "$X_WORK/original.dat" "$newest" || fail "the second restore's backup is not the sample"
 rm "$SAVE"
 x_key "$main" alt+f r
-restore=$(x_window "$app" "$RESTORE")
-x_key "$restore" Return
-x_window_gone "$app" "$RESTORE"
-dismiss "$OUTCOME"
+x_dismiss "$app" "$RESTORE"
+x_dismiss "$app" "$OUTCOME"
 cmp -s "$X_WORK/original.dat" "$SAVE" || fail "the save was not made again from the newest backup"
 [ "$(backups | wc -l)" = 3 ] || fail "a backup was made although there was no save: $(backups)"
 [ -z "$(find "$X_WORK/saves" -name '*.tmp')" ] || fail "a temporary is left: $(ls -a "$X_WORK/saves")"

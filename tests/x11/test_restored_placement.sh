@@ -8,25 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 x_setup "$1"
 
-MAIN='検索画面'
-ABOUT='About\.\.\.'
-HIVE="$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg"
-mkdir -p "$(dirname "$HIVE")"
 SCREEN=($(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'))
-
-# Writes the hive with one key per "name top left width height" argument.
-write_hive() {
-    {
-        printf 'Windows Registry Editor Version 5.00\r\n'
-        local key
-        for key in "$@"; do
-            set -- $key
-            printf '\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TALQEN\\VELDANOX\\%s]\r\n' "$1"
-            printf '"Top"=dword:%08x\r\n"Left"=dword:%08x\r\n"Width"=dword:%08x\r\n"Height"=dword:%08x\r\n' \
-                $(($2 & 0xffffffff)) $(($3 & 0xffffffff)) $(($4 & 0xffffffff)) $(($5 & 0xffffffff))
-        done
-    } >"$HIVE"
-}
 
 # Waits until the frame of window $1 is "x y width height" as given by $2 (a pattern).
 frame_is() {
@@ -38,16 +20,9 @@ frame_is() {
     log "window $1: frame $g"
 }
 
-quit() {
-    x_key "$main" alt+F4
-    x_wait_exit "$app" code
-    [ "$code" = 0 ] || fail "the program ended with $code"
-}
-
 log "Height 0 and an About box of 0 x 0: the smallest windows, at their stored places"
-write_hive "UNIT8 100 200 247 0" "Aboutman 150 300 0 0"
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_write_hive "UNIT8 100 200 247 0" "Aboutman 150 300 0 0"
+x_start_main
 frame_is "$main" '200 100 247 *'
 g=($(x_frame_geometry "$main"))
 [ "${g[3]}" -gt 20 ] && [ "${g[3]}" -lt 100 ] || soft_fail "the main window is ${g[3]} px high, not its smallest height"
@@ -59,24 +34,22 @@ frame_is "$about" '300 150 *'
 xwininfo -id "$about" | grep -q 'Map State: IsViewable' || fail "the About box is not on the screen"
 x_key "$about" Return
 x_window_gone "$app" "$ABOUT"
-quit
+x_quit
 
 log "a main window stored with Left -5000 comes up centred with its stored size; nothing is rewritten"
-write_hive "UNIT8 100 -5000 300 250"
+x_write_hive "UNIT8 100 -5000 300 250"
 before=$(md5sum <"$HIVE")
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main
 frame_is "$main" "$(((SCREEN[0] - 300) / 2)) $(((SCREEN[1] - 250) / 2)) 300 250"
 [ "$(md5sum <"$HIVE")" = "$before" ] || fail "showing the window rewrote the stored placement"
-quit
+x_quit
 
 # (openbox itself keeps some 30 px of a window on the screen, so the check stays clear of that)
 log "a window partly on the screen stays exactly where it was stored"
-write_hive "UNIT8 100 -200 300 250"
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_write_hive "UNIT8 100 -200 300 250"
+x_start_main
 frame_is "$main" "-200 100 300 250"
-quit
+x_quit
 
 # Stored sizes beyond the screen: the window gets the screen's free area at the stored place (or
 # centred, when no screen would show it), the start does not stall, the hive stays as it was.
@@ -88,40 +61,37 @@ for row in "65536 x 65536:0 0 65536 65536:0 0 $AREA" \
     "65536 wide at Left -5000:100 -5000 65536 250:0 $(((SCREEN[1] - 250) / 2)) ${SCREEN[0]} 250"; do
     IFS=: read -r what stored expected <<<"$row"
     log "stored $what"
-    write_hive "UNIT8 $stored"
+    x_write_hive "UNIT8 $stored"
     before=$(md5sum <"$HIVE")
     started=$SECONDS
-    x_start_app app
-    main=$(x_window "$app" "$MAIN")
+    x_start_main
     frame_is "$main" "$expected"
     [ $((SECONDS - started)) -lt 10 ] || soft_fail "stored $what: the window took $((SECONDS - started)) s to come up"
     [ "$(md5sum <"$HIVE")" = "$before" ] || soft_fail "stored $what: the restore rewrote the hive"
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$app/status")
     [ "$rss" -lt 400000 ] || soft_fail "stored $what: the program holds $rss KiB"
-    quit
+    x_quit
 done
 
 # The caption's maximise button, then Alt+F4: what is stored is the rectangle the window manager
 # reports, and the next start opens in the normal state with it.
 log "a maximised main window stores the outer rectangle the window manager reports"
 rm -f "$HIVE"
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main
 g=($(x_frame_geometry "$main"))
 xdotool mousemove $((g[0] + g[2] - 28)) $((g[1] + 10)) sleep 0.2 click 1 # openbox: close, maximise, minimise
 x_until "the main window to be maximised" sh -c "xprop -id $main _NET_WM_STATE | grep -q MAXIMIZED_HORZ"
 frame_is "$main" "0 0 ${SCREEN[0]} ${SCREEN[1]}"
 maximised=$(x_frame_geometry "$main")
-quit
+x_quit
 stored=
 for hex in $(tr -d '\r' <"$HIVE" | awk -F'dword:' '/UNIT8/ {on = 1} on && /dword/ {print $2}'); do
     stored+="$((16#$hex)) "
 done
 [ "$stored" = "0 0 ${SCREEN[0]} ${SCREEN[1]} " ] || soft_fail "the maximised window stored Top Left Width Height $stored, the manager reported $maximised"
-x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main
 frame_is "$main" "0 0 ${SCREEN[0]} ${SCREEN[1]}"
 xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED && soft_fail "the next start opened maximised, not in the normal state"
-quit
+x_quit
 
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi

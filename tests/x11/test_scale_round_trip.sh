@@ -6,24 +6,14 @@
 # Usage: test_scale_round_trip.sh path/to/veldanox-edit
 source "$(dirname "$0")/lib.sh"
 x_setup "$1"
-
-MAIN='検索画面'
-ABOUT='About\.\.\.'
-HIVE="$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg"
+X_SETTLE=0.5
 
 # The inside of window $1 in the units of scale $2: "width height".
 inside() { xwininfo -id "$1" | awk -v s="$2" '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w / s, h / s}'; }
 # The outer corner of window $1 in the units of scale $2: "x y".
 corner() { x_frame_geometry "$1" | awk -v s="$2" '{print int($1 / s), int($2 / s)}'; }
 
-start_at() {
-    local n=${#X_PIDS[@]}
-    if [ "$1" = 2 ]; then QT_SCALE_FACTOR=2 "$EXE" >"$X_WORK/app-$n.log" 2>&1 & else "$EXE" >"$X_WORK/app-$n.log" 2>&1 & fi
-    X_PIDS+=($!)
-    app=$!
-    main=$(x_window "$app" "$MAIN")
-    sleep 0.5
-}
+start_at() { if [ "$1" = 2 ]; then x_start_main QT_SCALE_FACTOR=2; else x_start_main; fi; }
 
 open_about() {
     x_key "$main" alt
@@ -34,12 +24,6 @@ open_about() {
 
 # The values the hive holds for the two windows.
 stored() { tr -d '\r' <"$HIVE" | grep -A4 -E '\\(UNIT8|Aboutman)\]$'; }
-
-quit() {
-    x_key "$main" alt+F4
-    x_wait_exit "$app" code
-    [ "$code" = 0 ] || fail "the program ended with $code"
-}
 
 for pair in "2 1" "1 2"; do
     read -r from to <<<"$pair"
@@ -58,7 +42,7 @@ for pair in "2 1" "1 2"; do
     about_corner=$(corner "$about" "$from")
     x_key "$about" Return
     x_window_gone "$app" "$ABOUT"
-    quit
+    x_quit
     log "left at scale $from: main $main_corner inside $main_inside, About $about_corner inside $about_inside"
     before=$(stored)
 
@@ -74,7 +58,7 @@ for pair in "2 1" "1 2"; do
         || soft_fail "scale $from to $to: the About box is at $(corner "$about" "$to"), not $about_corner"
     x_key "$about" Return
     x_window_gone "$app" "$ABOUT"
-    quit
+    x_quit
     [ "$(stored)" = "$before" ] || soft_fail "scale $from to $to: closed unmoved, the windows stored other numbers: $(stored | tr '\n' ' ') after $(tr '\n' ' ' <<<"$before")"
 done
 if [ "$X_SOFT_FAILURES" = 0 ]; then log "PASS"; fi

@@ -8,20 +8,11 @@
 # maximise. Run it beside a loaded machine too.
 # Usage: test_scaled_placement.sh path/to/veldanox-edit   (X_STARTS fresh starts per scale, 3)
 source "$(dirname "$0")/lib.sh"
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 x_setup "$1"
 STARTS=${X_STARTS:-3}
+X_SETTLE=0.3
+x_slow_read_shim
 
-command -v cc >/dev/null || fail "no C compiler for the slow-disk shim (scripts/setup installs g++)"
-SHIM="$X_WORK/slow_read.so"
-cc -shared -fPIC -o "$SHIM" "$SOURCE_DIR/tests/x11/slow_read.c" -ldl || fail "cannot build the slow-disk shim"
-
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-PROGRESS='データ検索中\.\.\.'
-OUTCOME='ファイル書き換え処理'
-ABOUT='About\.\.\.'
-HIVE="$XDG_CONFIG_HOME/veldanox-edit/HKEY_LOCAL_MACHINE.reg"
 SCREEN=($(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'))
 
 # 16 MiB, read in four slow pieces, with two candidates (HP 120 / 150) at 12 and 4 MiB.
@@ -91,9 +82,7 @@ open_about() {
 # One start: main window, About box, a run with both candidates skipped. The first start of a
 # scale finds no placement; the others find the first start's.
 one_start() {
-    ENV_START env "${ENV[@]}" LD_PRELOAD="$SHIM" SLOW_READ_MS=250
-    main=$(x_window "$app" "$MAIN")
-    sleep 0.3
+    x_start_main "${ENV[@]}" LD_PRELOAD="$SHIM" SLOW_READ_MS=250
     if [ "$start" = 1 ]; then
         check_centred "$main" "the main window"
         MAIN_AT=$(x_frame_geometry "$main")
@@ -125,9 +114,9 @@ one_start() {
     x_window_gone "$app" "$ABOUT"
 
     x_open_file "$main" "$SAVE"
-    x_click "$main" $((96 * SCALE)) $((43 * SCALE + $(main_menu_height_scaled))) && type_field "$main" 120
-    x_click "$main" $((184 * SCALE)) $((43 * SCALE + $(main_menu_height_scaled))) && type_field "$main" 150
-    x_click "$main" $((121 * SCALE)) $((87 * SCALE + $(main_menu_height_scaled)))
+    x_click "$main" $((96 * SCALE)) $((43 * SCALE + $(main_menu_height "$main" "$SCALE"))) && type_field "$main" 120
+    x_click "$main" $((184 * SCALE)) $((43 * SCALE + $(main_menu_height "$main" "$SCALE"))) && type_field "$main" 150
+    x_click "$main" $((121 * SCALE)) $((87 * SCALE + $(main_menu_height "$main" "$SCALE")))
     progress=$(x_window "$app" "$PROGRESS" 0.02)
     sleep 0.2
     if x_alive "$app" && [ "$(x_count "$app" "$PROGRESS")" = 1 ]; then
@@ -148,27 +137,13 @@ one_start() {
     sleep 0.3
     check_at "$second" "the next candidate's dialog" "$EDIT_AT"
     x_key "$second" Escape
-    outcome=$(x_window "$app" "$OUTCOME")
-    x_key "$outcome" Return
-    x_window_gone "$app" "$OUTCOME"
-    x_key "$main" alt+F4
-    x_wait_exit "$app" code
-    [ "$code" = 0 ] || fail "$MODE: the program ended with $code"
+    x_dismiss "$app" "$OUTCOME"
+    x_quit
 
     # In the units of scale 1 at every scale: the edit dialog's designed outer size.
     [ "$(stored UNIT9 Width) $(stored UNIT9 Height)" = "358 263" ] \
         || soft_fail "$MODE, start $start: the edit dialog stored $(stored UNIT9 Width) x $(stored UNIT9 Height), not 358 x 263"
 }
-
-ENV_START() {
-    local n=${#X_PIDS[@]}
-    "$@" "$EXE" >"$X_WORK/app-$n.log" 2>&1 &
-    X_PIDS+=($!)
-    app=$!
-}
-
-# The menu bar's height in device pixels: the window's inside less its layout.
-main_menu_height_scaled() { echo $(($(inside_size "$main" | cut -d' ' -f2) - 168 * SCALE)); }
 
 for MODE in "scale 1" "QT_SCALE_FACTOR=2" "QT_SCREEN_SCALE_FACTORS=2" "Xft.dpi: 192"; do
     case "$MODE" in

@@ -5,9 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 x_setup "$1"
 
-MAIN='検索画面'
-NOTICE='veldanox-edit'
-
 config_state() { (cd "$XDG_CONFIG_HOME" && find . -type f -exec md5sum {} + | sort); }
 
 SCREEN=($(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'))
@@ -96,9 +93,7 @@ holder=$!
 X_PIDS+=("$holder")
 x_until "the other program's lock" sh -c "! flock -n '$XDG_RUNTIME_DIR/AppMutex' true"
 x_start_app refused
-x_key "$(x_window "$refused" "$NOTICE")" Return
-x_wait_exit "$refused" code
-[ "$code" = 0 ] || fail "the refused instance ended with $code, not 0"
+x_answer_notice "$refused"
 kill "$holder"
 x_wait_exit "$holder" code
 
@@ -118,9 +113,7 @@ for round in 1 2 3; do
     if [ "$(x_count "$a" "$NOTICE")" = 1 ]; then refused=$a runner=$b; else refused=$b runner=$a; fi
     sleep 1 # a late second main window would show up by now
     [ $(($(x_count "$a" "$MAIN") + $(x_count "$b" "$MAIN"))) = 1 ] || fail "both instances run"
-    x_key "$(x_window "$refused" "$NOTICE")" Return
-    x_wait_exit "$refused" code
-    [ "$code" = 0 ] || fail "the refused instance ended with $code, not 0"
+    x_answer_notice "$refused"
     x_alive "$runner" || fail "the running instance died"
     kill -9 "$runner"
     x_wait_exit "$runner" code

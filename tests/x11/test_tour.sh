@@ -6,7 +6,6 @@
 # Usage: test_tour.sh path/to/veldanox-edit [--screenshots DIR]
 source "$(dirname "$0")/lib.sh"
 
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 SHOTS=
 if [ "${2:-}" = --screenshots ]; then
     [ -n "${3:-}" ] || { echo "usage: $0 EXE [--screenshots DIR]" >&2; exit 2; }
@@ -15,17 +14,9 @@ if [ "${2:-}" = --screenshots ]; then
 fi
 x_setup "$1"
 # A slow disk (an LD_PRELOAD shim), so that the largest save's read outlasts the click on 中止.
-command -v cc >/dev/null || fail "no C compiler for the slow-disk shim (scripts/setup installs g++)"
-SHIM="$X_WORK/slow_read.so"
-cc -shared -fPIC -o "$SHIM" "$SOURCE_DIR/tests/x11/slow_read.c" -ldl || fail "cannot build the slow-disk shim"
+x_slow_read_shim
 OUT=${SHOTS:-$X_WORK/shots}
 mkdir -p "$OUT"
-
-MAIN='検索画面'
-EDIT='ヴェルダ・ノクス'
-PROGRESS='データ検索中\.\.\.'
-OUTCOME='ファイル書き換え処理'
-ABOUT='About\.\.\.'
 
 # The walkthrough of the README: HP 120 of 150. The first candidate from the end is the
 # flagship (376/406, same low bytes), the second the unit whose HP we change to 150.
@@ -39,8 +30,6 @@ ORIGINAL="$X_WORK/original.dat"
 cp "$SAVE" "$ORIGINAL"
 
 # Controls by their layout positions inside the window (the main window's lie below its menu bar).
-MAIN_HP=(96 43)      # MaskEdit1: group box 16,16 + 48,16, centre of 65 x 23
-MAIN_MAX_HP=(184 43) # MaskEdit2: 16,16 + 136,16
 MAIN_START=(121 87)  # Button1: 26,75, 191 x 25
 MAIN_QUIT=(121 124)  # Button2: 26,110, 191 x 28
 EDIT_HP=(88 43)      # TForm9 MaskEdit1: group box 16,8 + 40,24
@@ -51,17 +40,13 @@ PROGRESS_CANCEL=(125 100) # TfrmProgress1 btnCancel1 中止: 88,88, 75 x 25
 
 
 log "start"
-LD_PRELOAD="$SHIM" SLOW_READ_MS=10 x_start_app app
-main=$(x_window "$app" "$MAIN")
+x_start_main LD_PRELOAD="$SHIM" SLOW_READ_MS=10
 
 log "Ctrl+O, the sample's path typed into the open dialog"
 x_open_file "$main" "$SAVE"
 
 log "HP $HP / $MAX_HP"
-main_click "$main" "${MAIN_HP[@]}"
-type_field "$main" "$HP"
-main_click "$main" "${MAIN_MAX_HP[@]}"
-type_field "$main" "$MAX_HP"
+main_type_hp "$HP" "$MAX_HP"
 x_shot "$main" "$OUT/main-window.png"
 
 log "Start: skip the first candidate"
@@ -199,11 +184,7 @@ rm -f "$HUGE"
 
 log "a second instance is refused"
 x_start_app second
-notice=$(x_window "$second" "veldanox-edit")
-x_shot "$notice" "$X_WORK/notice.png"
-x_key "$notice" Return
-x_wait_exit "$second" code
-[ "$code" = 0 ] || fail "the refused instance ended with $code"
+x_answer_notice "$second" "$X_WORK/notice.png"
 x_alive "$app" || fail "the running instance died"
 
 log "About: the credits move"
@@ -232,7 +213,7 @@ log "move the main window, quit with 終了 and Yes"
 x_move "$main" 100 120
 left=$(x_frame_geometry "$main")
 main_click "$main" "${MAIN_QUIT[@]}"
-question=$(x_window "$app" '終了')
+question=$(x_window "$app" "$QUIT")
 x_key "$question" Return
 x_wait_exit "$app" code
 [ "$code" = 0 ] || fail "the program ended with $code"
@@ -242,9 +223,7 @@ x_start_app again
 main=$(x_window "$again" "$MAIN")
 now=$(x_frame_at "$main" "$left")
 [ "$now" = "$left" ] || soft_fail "the main window reopened at $now, not at $left"
-x_key "$main" alt+F4
-x_wait_exit "$again" code
-[ "$code" = 0 ] || fail "closing by the frame ended the program with $code"
+x_quit "$main" "$again"
 
 log "the whole tour left one settings file: the hive (Qt's dialog wrote no QtProject.conf)"
 # Beside it only the empty file that the stores lock, which holds nothing.

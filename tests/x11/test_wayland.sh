@@ -5,21 +5,17 @@
 # Usage: test_wayland.sh path/to/veldanox-edit   (the executable lies at the top of its build folder)
 source "$(dirname "$0")/lib.sh"
 BUILD=$(cd "$(dirname "$1")" && pwd)
-command -v weston >/dev/null || { echo "FATAL: 'weston' is missing; install it with scripts/setup test" >&2; exit 1; }
+x_need weston
 x_setup "$1"
 
-SOCKET=veldanox-$$
-weston --backend=headless-backend.so --socket="$SOCKET" --idle-time=0 --no-config >"$X_WORK/weston.log" 2>&1 &
-X_PIDS+=($!)
-x_until "the headless compositor" test -S "$XDG_RUNTIME_DIR/$SOCKET"
-log "weston on $SOCKET"
+x_weston
 
 log "Wayland session with XWayland, no platform chosen: the program runs on X11"
 pid=0
 env -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$SOCKET" XDG_SESSION_TYPE=wayland "$EXE" >"$X_WORK/app-x11.log" 2>&1 &
 pid=$!
 X_PIDS+=($pid)
-x_window "$pid" '検索画面' >/dev/null
+x_window "$pid" "$MAIN" >/dev/null
 kill "$pid"
 
 log "Wayland alone: the program runs natively"
@@ -28,7 +24,7 @@ pid=$!
 X_PIDS+=($pid)
 sleep 3
 x_alive "$pid" || { cat "$X_WORK/app-wayland.log" >&2; fail "the program did not stay up on Wayland"; }
-[ "$(x_count "$pid" '検索画面')" = 0 ] || fail "the program opened its window on the X server, not on Wayland"
+[ "$(x_count "$pid" "$MAIN")" = 0 ] || fail "the program opened its window on the X server, not on Wayland"
 grep -q . "$X_WORK/app-wayland.log" && { cat "$X_WORK/app-wayland.log" >&2; fail "the program said something on Wayland"; }
 kill "$pid"
 
