@@ -273,10 +273,7 @@ first=$(x_window "$app" "$EDIT")
 printf 'GAME' | dd of="$OTHER" bs=1 seek=100 conv=notrunc status=none
 cp "$OTHER" "$X_WORK/theirs.dat"
 skip_then_heal "$first"
-outcome=$(x_window "$app" "$OUTCOME")
-x_shot "$outcome" "$X_WORK/outcome-changed.png"
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_dismiss "$app" "$OUTCOME" "$X_WORK/outcome-changed.png"
 cmp -s "$OTHER" "$X_WORK/theirs.dat" || fail "the other program's bytes were overwritten"
 ! ls "$OTHER".*.bak >/dev/null 2>&1 || fail "a backup was made although nothing was written"
 

@@ -1,6 +1,7 @@
 # Shared helpers for the scripts that drive the real program on a real X server.
 # Source it, then call x_setup "$exe". Every wait is bounded by X_TIMEOUT seconds, which is long
-# enough for two busy cores: a wait ends as soon as what it waits for happens.
+# enough for two busy cores: a wait ends as soon as what it waits for happens. It names the
+# program's windows (MAIN, EDIT, ...) and SOURCE_DIR; x_setup sets HIVE, the settings' file.
 
 set -euo pipefail
 
@@ -431,8 +432,9 @@ x_frame_at() {
 # The height of the main window $1's menu bar in device pixels at the scale $2 (1 by default); it
 # depends on the font. The layout below it is placed by hand and asks for no height, so the least
 # height Qt gives the window manager is the menu bar's and the status bar's (18 px): right however
-# large a stored placement makes the window. Where no such hint is set, the window's inside less
-# the layout's 168 px, which holds only while the window has its designed height.
+# large a stored placement makes the window. Where no such hint is set (Wine sets none on a window
+# that can be resized), the window's inside less the layout's 168 px, which holds only while the
+# window has its designed height.
 main_menu_height() {
     local scale=${2:-1} least
     least=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -n 's/.*program specified minimum size: [0-9]* by \([0-9]*\).*/\1/p')
@@ -482,10 +484,12 @@ x_answer_notice() {
     [ "$code" = 0 ] || fail "the refused start ended with $code, not 0"
 }
 
-# Answers the box titled $2 of pid $1 with Return and waits until it is gone.
+# Answers the box titled $2 of pid $1 with Return, after its picture into the file $3 if given,
+# and waits until it is gone.
 x_dismiss() {
     local box
     box=$(x_window "$1" "$2")
+    [ -z "${3:-}" ] || x_shot "$box" "$3"
     x_key "$box" Return
     x_window_gone "$1" "$2"
 }

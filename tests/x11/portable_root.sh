@@ -62,10 +62,7 @@ second=$(another_window "$app" "$EDIT" "$first")
 x_click "$second" 88 43 # HP
 type_field "$second" 150
 x_key "$second" Return
-outcome=$(x_window "$app" "$OUTCOME")
-x_shot "$outcome" "$X_WORK/outcome-message.png"
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_dismiss "$app" "$OUTCOME" "$X_WORK/outcome-message.png"
 changed=$(cmp -l "$SOURCE_DIR/samples/data1.dat" "$ROOT$SAVE" || true)
 [ "$changed" = "118815 170 226" ] || fail "the save changed otherwise than the README shows: $changed"
 ls "$ROOT$SAVE".*.bak >/dev/null 2>&1 || fail "no backup beside the save in the root"

@@ -21,13 +21,7 @@ start_run() {
 
 # Answers the outcome message after taking its picture into $1 (a box's text cannot be read back
 # on this platform; each outcome's message has a width and picture of its own).
-answer_outcome() {
-    local outcome
-    outcome=$(x_window "$app" "$OUTCOME")
-    x_shot "$outcome" "$1"
-    x_key "$outcome" Return
-    x_window_gone "$app" "$OUTCOME"
-}
+answer_outcome() { x_dismiss "$app" "$OUTCOME" "$1"; }
 
 # Whether the outcome picture $1 shows the same message as the aborted run's picture: caption,
 # icon and text, above the OK button, which the mouse may be over.

@@ -66,10 +66,7 @@ x_click "$second" "${EDIT_HP[@]}"
 type_field "$second" "$NEW_HP"
 x_shot "$second" "$OUT/unit-edit-dialog.png"
 x_key "$second" Return
-outcome=$(x_window "$app" "$OUTCOME")
-x_shot "$outcome" "$OUT/outcome-message.png"
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_dismiss "$app" "$OUTCOME" "$OUT/outcome-message.png"
 [ "$(x_count "$app" "$PROGRESS")" = 0 ] || fail "the progress window outlived the run"
 
 log "the save file holds what was typed, and nothing else changed"
@@ -102,10 +99,7 @@ progress=$(x_window "$app" "$PROGRESS")
 x_move "$dialog" 30 30
 x_shot "$progress" "$OUT/progress-window.png"
 x_click "$dialog" "${EDIT_ABORT[@]}"
-outcome=$(x_window "$app" "$OUTCOME")
-x_shot "$outcome" "$X_WORK/outcome-aborted.png"
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_dismiss "$app" "$OUTCOME" "$X_WORK/outcome-aborted.png"
 [ "$(x_count "$app" "$PROGRESS")" = 0 ] || fail "the progress window outlived the run"
 cmp -s "$BIG" "$X_WORK/original2.dat" || fail "the aborted run changed the file"
 
@@ -129,10 +123,7 @@ dialog=$(x_window "$app" "$EDIT")
 printf 'GAME' | dd of="$BIG" bs=1 seek=100 conv=notrunc status=none
 cp "$BIG" "$X_WORK/theirs2.dat"
 x_key "$dialog" Return
-outcome=$(x_window "$app" "$OUTCOME")
-x_shot "$outcome" "$X_WORK/outcome-changed.png"
-x_key "$outcome" Return
-x_window_gone "$app" "$OUTCOME"
+x_dismiss "$app" "$OUTCOME" "$X_WORK/outcome-changed.png"
 cmp -s "$BIG" "$X_WORK/theirs2.dat" || fail "the other program's bytes were overwritten"
 ! ls "$BIG".*.bak >/dev/null 2>&1 || fail "a backup was made although nothing was written"
 grep -q "veldanox-edit: $BIG: 読み込んだ後に他のプログラムが書き込みました" "$X_WORK"/app-*.log ||
