@@ -32,16 +32,24 @@ constexpr std::uint8_t hpKey = 0x2C;
 constexpr std::uint8_t maxHpKey = 0x01;
 constexpr std::int64_t playerSize = 327'000;
 
-std::map<std::int64_t, std::vector<std::uint8_t>> images;
+// Where an image lies in memory moves memrchr's pace from memory by up to half, one placement
+// against another: a small image has copies in several places, and the pairs take them in turn.
+constexpr std::int64_t placedUpTo = std::int64_t(8) << 20;
+constexpr std::size_t placements = 8;
 
-std::vector<std::uint8_t>& image(std::int64_t size)
+std::map<std::int64_t, std::vector<std::vector<std::uint8_t>>> images;
+
+std::vector<std::uint8_t>& image(std::int64_t size, std::size_t turn = 0)
 {
-    auto& bytes = images[size];
-    if (bytes.empty()) {
-        bytes.resize(std::size_t(size));
-        FillImage(bytes.data(), bytes.size(), 20261220);
+    auto& copies = images[size];
+    if (copies.empty()) {
+        copies.resize(size <= placedUpTo ? placements : 1);
+        for (auto& bytes : copies) {
+            bytes.resize(std::size_t(size));
+            FillImage(bytes.data(), bytes.size(), 20261220);
+        }
     }
-    return bytes;
+    return copies[turn % copies.size()];
 }
 
 // The image as an earlier save of the same game: the same bytes, read separately, so the
@@ -88,11 +96,11 @@ void prepare(const std::vector<std::uint8_t>& bytes, bool hot)
 // the earlier save holds the same records with another HP, so every candidate is dropped.
 void Scan(benchmark::State& state, std::int64_t size, PairSearch search, bool hot, bool narrowed)
 {
-    auto& bytes = image(size);
     auto& earlier = earlierImage(size);
     const Narrowing narrowing { earlier, std::uint8_t(hpKey ^ 0x10), maxHpKey };
     std::vector<double> scanTimes, memrchrTimes, ratios;
     for (auto _ : state) {
+        auto& bytes = image(size, scanTimes.size());
         const auto anchor = [&] {
             prepare(bytes, hot);
             const auto start = std::chrono::steady_clock::now();
@@ -128,8 +136,8 @@ void Scan(benchmark::State& state, std::int64_t size, PairSearch search, bool ho
         memrchrTimes.push_back(limit);
         ratios.push_back(limit / scan);
     }
-    const double n = double(bytes.size());
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+    const double n = double(size);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * size);
     state.counters["scan_GBps"] = n / median(scanTimes) / 1e9;
     state.counters["memrchr_GBps"] = n / median(memrchrTimes) / 1e9;
     state.counters["scan_per_memrchr"] = median(ratios);
@@ -241,12 +249,9 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(argc, argv, reporter))
+        return 1;
 
     std::printf("medians of the repetitions, the way the scan takes first, then every way it could:\n");
     std::vector<std::string> goals;

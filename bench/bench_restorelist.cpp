@@ -5,6 +5,7 @@
 // newest its very bytes, the others differing in their last byte, so that each is read whole.
 // Warm: the files in the page cache. Rounds taken in turns with the anchors; medians.
 #include "app/application.h"
+#include "bench_desktop.h"
 #include "forms/restore.h"
 #include "forms/unit8.h"
 
@@ -137,28 +138,14 @@ ListTimes openList(TForm8& form, const Folder& folder)
     return times;
 }
 
-// The offscreen platform's notes on what it cannot do would bury the figures.
-void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    QTemporaryDir runtime;
+    const BenchDesktop desktop;
     QTemporaryDir dir;
-    if (!config.isValid() || !runtime.isValid() || !dir.isValid())
+    if (!desktop.isValid() || !dir.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qInstallMessageHandler(quietPlatform);
     QApplication app(argc, argv);
     TApplication application;
     Application = &application;

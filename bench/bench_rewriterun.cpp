@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/input_hold.h"
 #include "app/translation.h"
+#include "bench_desktop.h"
 #include "bench_support.h"
 #include "desktop/fonts.h"
 #include "forms/unit6.h"
@@ -496,14 +497,6 @@ bool writeFile(int mib, bool candidate = false)
 
 } // namespace
 
-// The offscreen platform's notes on what it cannot do would bury the figures.
-void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 int main(int argc, char** argv)
 {
     // Once, before anything is allocated: the process again, every large block fresh.
@@ -521,18 +514,10 @@ int main(int argc, char** argv)
     if (std::find(sizes.begin(), sizes.end(), 20) == sizes.end())
         sizes.push_back(20);
 
-    // No display needed unless asked for (QT_QPA_PLATFORM=xcb on an X server), and never the
-    // user's own settings.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    QTemporaryDir runtime;
+    const BenchDesktop desktop;
     QTemporaryDir dir;
-    if (!config.isValid() || !runtime.isValid() || !dir.isValid())
+    if (!desktop.isValid() || !dir.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qInstallMessageHandler(quietPlatform);
     workDir = &dir;
 
     QApplication app(argc, argv);
@@ -574,12 +559,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("idle_poll", BM_IdlePoll)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("percentage_paint", BM_PercentagePaint)->Unit(benchmark::kMicrosecond);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(argc, argv, reporter))
+        return 1;
     form = nullptr;
 
     std::printf("run: click on Start to the outcome message; read: the file into the program's kind of block "

@@ -93,3 +93,14 @@ public:
 private:
     std::map<std::string, std::map<std::string, std::vector<double>>> seen_;
 };
+
+// Runs the benchmarks registered so far into `reporter`; false for an argument it does not know.
+inline bool RunBenchmarks(int& argc, char** argv, MedianReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}

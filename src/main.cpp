@@ -53,18 +53,20 @@ int main(int argc, char* argv[])
     TApplication application;
     Application = &application;
     const ClickGuard clickGuard;
-    TApplication::SetMainIcon();
     InstallFontSubstitutions();
     InstallPlatformTranslation();
 
     // Testing for the guard and taking it are one step, so two starts at once never both run.
     if (InstanceGuard::Acquire(QStringLiteral("AppMutex")) == InstanceGuard::State::HeldByOther) {
+        TApplication::SetMainIcon();
         ShowMessage(QStringLiteral("すでに起動しています"));
         return 0;
     }
     try {
         TForm8 form;
         form.show();
+        // Read while the window system maps the window; the manager takes it up a moment later.
+        TApplication::SetMainIcon();
         if (!line.file.isEmpty()) {
             // Once the window is up, so that a refusal's box has it as its owner.
             QTimer::singleShot(0, &form, guard([&form, file = line.file] {
@@ -78,6 +80,7 @@ int main(int argc, char* argv[])
         }
         app.exec();
     } catch (const std::exception& error) {
+        TApplication::SetMainIcon();
         Application->ShowException(error);
     }
     return 0;

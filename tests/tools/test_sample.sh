@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # samples/data1.dat, data2.dat and data2-before.dat are exactly what tools/make_sample.py writes,
-# with the walkthroughs' candidates (two, ten, and one narrowed) and no others
-# candidates and no others (the generator checks that itself), which the tour relies on. No X
-# server needed.
+# with the walkthroughs' candidates (two, ten, and one narrowed) and no others (the generator
+# checks that itself), which the tour relies on. No X server needed.
 # Usage: test_sample.sh [path/to/veldanox-edit]   (the argument is not used)
 set -euo pipefail
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)

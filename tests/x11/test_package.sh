@@ -93,9 +93,14 @@ log "the unpacked program starts and opens its help document with F1"
 EXE=$PROGRAM
 x_start_main
 # The sizes in the icon property: each entry is its width, its height, then its pixels.
-icon_sizes=$(xprop -id "$main" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= //' | tr -d ' ' |
-    awk -F, '{ for (i = 1; i + 1 <= NF; i += 2 + $i * $(i + 1)) printf "%s%dx%d", (i > 1 ? " " : ""), $i, $(i + 1) }')
-[ "$icon_sizes" = "16x16 32x32 48x48 64x64" ] || fail "the main window's icon has the sizes '$icon_sizes', not 16 to 64 px"
+icon_sizes() {
+    xprop -id "$main" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= //' | tr -d ' ' |
+        awk -F, '{ for (i = 1; i + 1 <= NF; i += 2 + $i * $(i + 1)) printf "%s%dx%d", (i > 1 ? " " : ""), $i, $(i + 1) }'
+}
+# The program sets its icon just after it asks for its window: it may come a moment after the map.
+deadline=$((SECONDS + X_TIMEOUT))
+until [ "$(icon_sizes)" = "16x16 32x32 48x48 64x64" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
+[ "$(icon_sizes)" = "16x16 32x32 48x48 64x64" ] || fail "the main window's icon has the sizes '$(icon_sizes)', not 16 to 64 px"
 x_help_opens "the unpacked program"
 kill "$app"
 wait "$app" 2>/dev/null || true
