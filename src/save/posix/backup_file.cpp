@@ -69,8 +69,9 @@ bool TBackupFile::Create(const QString& temporaryName, const QString& original)
     // Held while it is written: a later run removes it only once nobody holds it.
     ::flock(fd_, LOCK_EX | LOCK_NB);
     // Only root may give a file away; a member of the save's group may still give it the group.
-    if (::fchown(fd_, save.st_uid, save.st_gid) != 0 && errno == EPERM)
-        ::fchown(fd_, uid_t(-1), save.st_gid);
+    // Neither allowed, the backup keeps our own group, as any file we make would.
+    if (::fchown(fd_, save.st_uid, save.st_gid) != 0 && errno == EPERM
+        && ::fchown(fd_, uid_t(-1), save.st_gid) != 0) { }
     const mode_t mode = save.st_mode & 0777;
     if (::fchmod(fd_, mode) != 0) {
         const int error = errno;
