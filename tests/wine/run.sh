@@ -35,6 +35,17 @@ timeout 120 wineserver -w || fail "the prefix was not ready in time"
 wineserver -p
 
 reg_query() { timeout 60 "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+# The Windows name of a path. A wineserver busy starting can leave winepath without an answer (a
+# suite then got "-o ,txt" and ended at once): asked again a few times, then a failure of its own.
+w_path() {
+    local path tries=0
+    until path=$(winepath -w "$1" 2>/dev/null) && [ -n "$path" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 10 ] || fail "winepath gives no Windows name for $1"
+        sleep 0.5
+    done
+    printf '%s\n' "$path"
+}
 # As a player's Wine has it: no Windows fonts and no font replacements, only the system's fonts
 # (Debian's IPA fonts); the program finds a Japanese one itself (tst_fonts checks every caption).
 ! reg_query 'HKCU\Software\Wine\Fonts\Replacements' | grep -q . || fail "the fresh prefix has font replacements"
@@ -45,8 +56,8 @@ qt_prefix=$(sed -n 's/^Qt6_DIR:PATH=\(.*\)\/lib\/cmake\/Qt6$/\1/p' "$BUILD/CMake
 [ -d "$qt_prefix/bin" ] || fail "no Qt prefix found in $BUILD/CMakeCache.txt"
 gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 thread_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
-suite_env=(WINEPATH="$(winepath -w "$qt_prefix/bin");$(winepath -w "$gcc_dlls");$(winepath -w "$thread_dlls")"
-    QT_PLUGIN_PATH="$(winepath -w "$qt_prefix/plugins")")
+suite_env=(WINEPATH="$(w_path "$qt_prefix/bin");$(w_path "$gcc_dlls");$(w_path "$thread_dlls")"
+    QT_PLUGIN_PATH="$(w_path "$qt_prefix/plugins")")
 
 # Functions that measure something Wine or the Windows style does differently, not the program:
 # suite function reason. Each is reported as skipped.
@@ -95,7 +106,7 @@ for exe in "${suite_exes[@]}"; do
     # Qt Test's own output file: a console program's stdout does not reach a redirected Unix file.
     rc=0
     (cd "$BUILD" && env "${suite_env[@]}" XDG_CONFIG_HOME="$home/config" \
-        timeout "$SUITE_TIMEOUT" "$WINE" "$exe" -o "$(winepath -w "$result"),txt" "${functions[@]}" \
+        timeout "$SUITE_TIMEOUT" "$WINE" "$exe" -o "$(w_path "$result"),txt" "${functions[@]}" \
         >"$home/wine.log" 2>&1) || rc=$?
     totals=$(tr -d '\r' <"$result" 2>/dev/null | grep -a '^Totals:' || true)
     p=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")
@@ -219,14 +230,14 @@ log "a search on the sample save: skip the flagship, change アルト's HP from 
 SAVE="$X_WORK/data1.dat"
 cp "$SOURCE_DIR/samples/data1.dat" "$SAVE"
 cp "$SAVE" "$X_WORK/original.dat"
-x_open_file "$main" "$(winepath -w "$SAVE")"
+x_open_file "$main" "$(w_path "$SAVE")"
 main_type_hp 120 150
 main_click "$main" 121 87
 first=$(x_window "$app" "$EDIT")
 
 log "while the run holds the save, another Windows program cannot open it"
 probe=0
-probe_out=$(timeout 60 "$WINE" "$PROBE" "$(winepath -w "$SAVE")" 2>/dev/null | tr -d '\r') || probe=$?
+probe_out=$(timeout 60 "$WINE" "$PROBE" "$(w_path "$SAVE")" 2>/dev/null | tr -d '\r') || probe=$?
 [ "$probe" = 32 ] || fail "a second Wine process opened the save while the run held it: exit $probe ($probe_out)"
 log "open_probe: $probe_out (ERROR_SHARING_VIOLATION)"
 
@@ -243,7 +254,7 @@ actual=$(cmp -l "$X_WORK/original.dat" "$SAVE" || true)
 [ "$(stat -c %s "$SAVE")" = "$(stat -c %s "$X_WORK/original.dat")" ] || fail "the file's length changed"
 log "exactly the README's byte changed: $actual"
 probe=0
-timeout 60 "$WINE" "$PROBE" "$(winepath -w "$SAVE")" >/dev/null 2>&1 || probe=$?
+timeout 60 "$WINE" "$PROBE" "$(w_path "$SAVE")" >/dev/null 2>&1 || probe=$?
 [ "$probe" = 0 ] || fail "the save stayed locked after the run: exit $probe"
 backups=("$SAVE".*.bak)
 [ ${#backups[@]} = 1 ] && [ -f "${backups[0]}" ] || fail "not one backup beside the save: ${backups[*]}"
@@ -267,7 +278,7 @@ log "the save is the sample again, the edited one lies beside it; Restore placem
 log "a Linux program writes while the dialog is open (share modes bind Windows programs only): nothing is written"
 OTHER="$X_WORK/data2.dat"
 cp "$X_WORK/original.dat" "$OTHER"
-x_open_file "$main" "$(winepath -w "$OTHER")"
+x_open_file "$main" "$(w_path "$OTHER")"
 main_click "$main" 121 87
 first=$(x_window "$app" "$EDIT")
 printf 'GAME' | dd of="$OTHER" bs=1 seek=100 conv=notrunc status=none
@@ -283,11 +294,11 @@ BEFORE="$X_WORK/squad-before/data2.dat"
 mkdir -p "$X_WORK/squad" "$X_WORK/squad-before"
 cp "$SOURCE_DIR/samples/data2.dat" "$SQUAD"
 cp "$SOURCE_DIR/samples/data2-before.dat" "$BEFORE"
-x_open_file "$main" "$(winepath -w "$SQUAD")"
+x_open_file "$main" "$(w_path "$SQUAD")"
 main_type_hp 300 300
 x_key "$main" alt+f n
 narrow=$(x_window "$app" "$NARROW")
-x_type "$narrow" "$(winepath -w "$BEFORE")"
+x_type "$narrow" "$(w_path "$BEFORE")"
 x_key "$narrow" Tab Tab
 type_field "$narrow" 250
 x_shot "$narrow" "$X_WORK/narrow.png"
