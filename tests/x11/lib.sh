@@ -349,7 +349,15 @@ x_wait_exit() {
     printf -v "$var" '%s' "$_rc"
 }
 
-x_alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+# Running, not a zombie. A process reaped between two looks has no stat left: that is not alive
+# (once read as alive, it failed x_quit's last look at a program that had just ended).
+x_alive() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) && [ -n "$stat" ] || return 1
+    # The state follows the name in parentheses, which may hold spaces.
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ] && [ "${stat%% *}" != X ]
+}
 
 # Outer geometry of a client window as "x y width height", frame included.
 x_frame_geometry() {
