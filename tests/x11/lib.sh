@@ -222,24 +222,22 @@ x_until() {
     done
 }
 
-# Starts one instance; its pid goes to the variable named by $1.
+# Starts one instance, under env with the settings after $1 (NAME=value ...); its pid goes to the
+# variable named by $1.
 x_start_app() {
     local var=$1 n=${#X_PIDS[@]}
-    "$EXE" >"$X_WORK/app-$n.log" 2>&1 &
+    shift
+    env "$@" "$EXE" >"$X_WORK/app-$n.log" 2>&1 &
     X_PIDS+=($!)
     printf -v "$var" '%s' "$!"
-    log "started $EXE as pid ${!var}"
+    log "started $EXE as pid ${!var}${*:+ with $*}"
 }
 
 # Starts the program under env with the settings given (NAME=value ...) and waits for its main
 # window: the pid goes to app, the window to main. Then X_SETTLE seconds (none unless the script
 # sets it) for what the window does once it is shown.
 x_start_main() {
-    local n=${#X_PIDS[@]}
-    env "$@" "$EXE" >"$X_WORK/app-$n.log" 2>&1 &
-    X_PIDS+=($!)
-    app=$!
-    log "started $EXE as pid $app${*:+ with $*}"
+    x_start_app app "$@"
     main=$(x_window "$app" "$MAIN")
     [ "${X_SETTLE:-0}" = 0 ] || sleep "$X_SETTLE"
 }
